@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "recorder.h"
+#include "sdk/backends.h"
+
+struct ImDrawList;
+struct ImFont;
+
+namespace host {
+
+// A string the plugin drew on the canvas this frame.
+struct CanvasString {
+  std::string text;
+  Vector2F position;
+  LinearColor color;
+  float xScale = 1.0f;
+  float yScale = 1.0f;
+  Vector2F size;  // as measured, at these scales
+};
+
+// The game's canvas for one frame. Text is measured with a real TrueType font
+// from the host's Dear ImGui atlas, so sizes are deterministic and match what
+// a screenshot shows.
+class Canvas final : public sdk::CanvasBackend {
+ public:
+  // Canvas text at scale 1 is this many pixels high.
+  static constexpr float kBasePixels = 16.0f;
+
+  explicit Canvas(Recorder& record) : record_(record) {}
+
+  void SetSize(Vector2 size) { size_ = size; }
+  Vector2 Size() const { return size_; }
+  void SetFont(ImFont* font) { font_ = font; }
+  // Measures text at these scales without recording a call.
+  Vector2F Measure(const std::string& text, float xScale, float yScale) const;
+
+  void BeginFrame();
+  const std::vector<CanvasString>& Strings() const { return strings_; }
+  // Adds this frame's strings to a Dear ImGui draw list, for pictures.
+  void Paint(ImDrawList& drawList) const;
+
+  Vector2 GetSize() override;
+  Vector2F GetStringSize(const std::string& text, float xScale, float yScale) override;
+  void SetColor(LinearColor color) override;
+  void SetPosition(Vector2F position) override;
+  void DrawString(const std::string& text, float xScale, float yScale, bool dropShadow,
+                  bool wrapText) override;
+
+ private:
+  Recorder& record_;
+  Vector2 size_{1920, 1080};
+  ImFont* font_ = nullptr;
+  LinearColor color_{255.0f, 255.0f, 255.0f, 255.0f};
+  Vector2F position_;
+  std::vector<CanvasString> strings_;
+};
+
+}  // namespace host

@@ -1,0 +1,249 @@
+#include "console.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace host {
+
+namespace {
+
+// Shortest text that reads back as the same float.
+std::string FormatNumber(float value) {
+  char buffer[64];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+// A whole-text number, as a console reads one: leading and trailing blanks
+// allowed, nothing else.
+bool ParseNumber(const std::string& text, float& number) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  const float value = std::strtof(begin, &end);
+  if (end == begin) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (end != begin + text.size()) return false;
+  number = value;
+  return true;
+}
+
+bool ParseWord(const std::string& text, float& number) {
+  if (text == "true") {
+    number = 1.0f;
+    return true;
+  }
+  if (text == "false") {
+    number = 0.0f;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ConsoleVariable::ConsoleVariable(Registration registration, bool ownedByPlugin, Recorder& record)
+    : registration_(std::move(registration)), ownedByPlugin_(ownedByPlugin), record_(record) {
+  if (!Parse(registration_.defaultValue, text_, number_)) text_ = registration_.defaultValue;
+}
+
+bool ConsoleVariable::Parse(const std::string& text, std::string& storedText,
+                            float& number) const {
+  const bool ranged = registration_.hasMin || registration_.hasMax;
+  float value = 0.0f;
+  const bool isNumber = ParseNumber(text, value);
+  const bool numeric = isNumber || ParseWord(text, value);
+  if (!ranged) {
+    storedText = text;
+    number = numeric && !std::isnan(value) ? value : 0.0f;
+    return true;
+  }
+  if (!numeric || std::isnan(value)) return false;
+  float clamped = value;
+  if (registration_.hasMin) clamped = std::max(clamped, registration_.min);
+  if (registration_.hasMax) clamped = std::min(clamped, registration_.max);
+  // A clamped or spelled-out value is stored as the number it became.
+  storedText = isNumber && clamped == value ? text : FormatNumber(clamped);
+  number = clamped;
+  return true;
+}
+
+bool ConsoleVariable::Set(const std::string& text) {
+  std::string storedText;
+  float number = 0.0f;
+  if (!Parse(text, storedText, number)) return false;
+  std::string oldText = text_;
+  text_ = std::move(storedText);
+  number_ = number;
+  WriteCells();
+  // By index: a callback may add callbacks to this variable.
+  for (std::size_t i = 0; i < callbacks_.size(); ++i) {
+    auto callback = callbacks_[i];
+    callback(oldText, CVarWrapper(this));
+  }
+  return true;
+}
+
+void ConsoleVariable::WriteCells() {
+  for (auto& cell : boolCells_) *cell = flag();
+  for (auto& cell : floatCells_) *cell = number_;
+  for (auto& cell : stringCells_) *cell = text_;
+}
+
+void ConsoleVariable::Release() {
+  boolCells_.clear();
+  floatCells_.clear();
+  stringCells_.clear();
+  callbacks_.clear();
+}
+
+std::string ConsoleVariable::getCVarName() const {
+  record_("getCVarName", {{"cvar", registration_.name}});
+  return registration_.name;
+}
+
+std::string ConsoleVariable::getStringValue() const {
+  record_("getStringValue", {{"cvar", registration_.name}});
+  return text_;
+}
+
+bool ConsoleVariable::getBoolValue() const {
+  record_("getBoolValue", {{"cvar", registration_.name}});
+  return flag();
+}
+
+float ConsoleVariable::getFloatValue() const {
+  record_("getFloatValue", {{"cvar", registration_.name}});
+  return number_;
+}
+
+int ConsoleVariable::getIntValue() const {
+  record_("getIntValue", {{"cvar", registration_.name}});
+  if (!std::isfinite(number_)) return 0;
+  return static_cast<int>(std::clamp(number_, -2147483520.0f, 2147483520.0f));
+}
+
+void ConsoleVariable::setValue(int value) {
+  record_("setValue", {{"cvar", registration_.name}, {"value", std::int64_t{value}}});
+  Set(std::to_string(value));
+}
+
+void ConsoleVariable::setValue(float value) {
+  record_("setValue", {{"cvar", registration_.name}, {"value", double{value}}});
+  Set(FormatNumber(value));
+}
+
+void ConsoleVariable::setValue(const std::string& value) {
+  record_("setValue", {{"cvar", registration_.name}, {"value", value}});
+  Set(value);
+}
+
+void ConsoleVariable::bindTo(std::shared_ptr<bool> cell) {
+  record_("bindTo", {{"cvar", registration_.name}, {"type", std::string("bool")}});
+  if (!cell) return;
+  *cell = flag();
+  boolCells_.push_back(std::move(cell));
+}
+
+void ConsoleVariable::bindTo(std::shared_ptr<float> cell) {
+  record_("bindTo", {{"cvar", registration_.name}, {"type", std::string("float")}});
+  if (!cell) return;
+  *cell = number_;
+  floatCells_.push_back(std::move(cell));
+}
+
+void ConsoleVariable::bindTo(std::shared_ptr<std::string> cell) {
+  record_("bindTo", {{"cvar", registration_.name}, {"type", std::string("string")}});
+  if (!cell) return;
+  *cell = text_;
+  stringCells_.push_back(std::move(cell));
+}
+
+void ConsoleVariable::addOnValueChanged(std::function<void(std::string, CVarWrapper)> callback) {
+  record_("addOnValueChanged", {{"cvar", registration_.name}});
+  if (callback) callbacks_.push_back(std::move(callback));
+}
+
+Console::Console(Recorder& record) : record_(record) {}
+Console::~Console() = default;
+
+sdk::CVarBackend* Console::registerCvar(const std::string& name, const std::string& defaultValue,
+                                        const std::string& description, bool flagA, bool hasMin,
+                                        float min, bool hasMax, float max, bool flagB) {
+  record_("registerCvar", {{"name", name},
+                           {"defaultValue", defaultValue},
+                           {"description", description},
+                           {"flagA", flagA},
+                           {"hasMin", hasMin},
+                           {"min", double{min}},
+                           {"hasMax", hasMax},
+                           {"max", double{max}},
+                           {"flagB", flagB}});
+  // A name that exists already keeps its variable, as a real console does.
+  if (ConsoleVariable* existing = Find(name)) return existing;
+  variables_.push_back(std::make_unique<ConsoleVariable>(
+      ConsoleVariable::Registration{name, defaultValue, description, flagA, hasMin, min, hasMax,
+                                    max, flagB},
+      true, record_));
+  return variables_.back().get();
+}
+
+sdk::CVarBackend* Console::getCvar(const std::string& name) {
+  record_("getCvar", {{"name", name}});
+  return Find(name);
+}
+
+void Console::executeCommand(const std::string& command, bool log) {
+  record_("executeCommand", {{"command", command}, {"log", log}});
+  Execute(command);
+}
+
+Console::Outcome Console::Execute(const std::string& line) {
+  const std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) return Outcome::Empty;
+  const std::size_t nameEnd = std::min(line.find_first_of(" \t", start), line.size());
+  const std::string name = line.substr(start, nameEnd - start);
+  std::string value = nameEnd < line.size() ? line.substr(nameEnd + 1) : std::string();
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+    value = value.substr(1, value.size() - 2);
+  }
+
+  if (name == "openmenu" || name == "closemenu") {
+    if (menuHandler_) menuHandler_(name == "openmenu", value);
+    return Outcome::Menu;
+  }
+  if (name == "plugin") {
+    if (pluginHandler_) pluginHandler_(value);
+    return Outcome::Plugin;
+  }
+  ConsoleVariable* variable = Find(name);
+  if (!variable || nameEnd >= line.size()) return Outcome::Unknown;
+  return variable->Set(value) ? Outcome::Set : Outcome::Refused;
+}
+
+ConsoleVariable* Console::Find(const std::string& name) {
+  for (auto& variable : variables_) {
+    if (variable->registration().name == name) return variable.get();
+  }
+  return nullptr;
+}
+
+std::vector<const ConsoleVariable*> Console::Variables() const {
+  std::vector<const ConsoleVariable*> result;
+  for (const auto& variable : variables_) result.push_back(variable.get());
+  return result;
+}
+
+void Console::AddHostVariable(ConsoleVariable::Registration registration) {
+  variables_.push_back(std::make_unique<ConsoleVariable>(std::move(registration), false, record_));
+}
+
+void Console::DropPluginVariables() {
+  for (auto& variable : variables_) variable->Release();
+  variables_.erase(std::remove_if(variables_.begin(), variables_.end(),
+                                  [](const auto& variable) { return variable->ownedByPlugin(); }),
+                   variables_.end());
+}
+
+}  // namespace host

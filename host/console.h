@@ -1,0 +1,116 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "recorder.h"
+#include "sdk/cvar_wrapper.h"
+
+namespace host {
+
+// A console variable as the host keeps it: its registration, its value as
+// text and number, the cells bound to it and its change callbacks.
+class ConsoleVariable final : public sdk::CVarBackend {
+ public:
+  struct Registration {
+    std::string name;
+    std::string defaultValue;
+    std::string description;
+    bool flagA = true;
+    bool hasMin = false;
+    float min = 0.0f;
+    bool hasMax = false;
+    float max = 0.0f;
+    bool flagB = true;
+  };
+
+  ConsoleVariable(Registration registration, bool ownedByPlugin, Recorder& record);
+
+  const Registration& registration() const { return registration_; }
+  bool ownedByPlugin() const { return ownedByPlugin_; }
+  const std::string& text() const { return text_; }
+  float number() const { return number_; }
+  bool flag() const { return number_ != 0.0f; }
+
+  // Sets the value as a player types it. A ranged variable takes numbers only
+  // (and true/false), clamped into its range; anything else is refused and
+  // false returned. Every accepted set writes the bound cells and then runs
+  // every change callback, also when the value did not change.
+  bool Set(const std::string& text);
+  // Forgets the plugin's cells and callbacks (at unload).
+  void Release();
+
+  // What the plugin calls, each one recorded.
+  std::string getCVarName() const override;
+  std::string getStringValue() const override;
+  bool getBoolValue() const override;
+  float getFloatValue() const override;
+  int getIntValue() const override;
+  void setValue(int value) override;
+  void setValue(float value) override;
+  void setValue(const std::string& value) override;
+  void bindTo(std::shared_ptr<bool> cell) override;
+  void bindTo(std::shared_ptr<float> cell) override;
+  void bindTo(std::shared_ptr<std::string> cell) override;
+  void addOnValueChanged(std::function<void(std::string, CVarWrapper)> callback) override;
+
+ private:
+  bool Parse(const std::string& text, std::string& storedText, float& number) const;
+  void WriteCells();
+
+  Registration registration_;
+  bool ownedByPlugin_;
+  Recorder& record_;
+  std::string text_;
+  float number_ = 0.0f;
+  std::vector<std::shared_ptr<bool>> boolCells_;
+  std::vector<std::shared_ptr<float>> floatCells_;
+  std::vector<std::shared_ptr<std::string>> stringCells_;
+  std::vector<std::function<void(std::string, CVarWrapper)>> callbacks_;
+};
+
+// The host's console: variables by name and the commands a player types.
+class Console final : public sdk::CVarManagerBackend {
+ public:
+  explicit Console(Recorder& record);
+  ~Console();
+
+  // What the plugin calls, each one recorded.
+  sdk::CVarBackend* registerCvar(const std::string& name, const std::string& defaultValue,
+                                 const std::string& description, bool flagA, bool hasMin,
+                                 float min, bool hasMax, float max, bool flagB) override;
+  sdk::CVarBackend* getCvar(const std::string& name) override;
+  void executeCommand(const std::string& command, bool log) override;
+
+  // The outcome of one command line.
+  enum class Outcome { Set, Refused, Menu, Plugin, Unknown, Empty };
+  // Runs a command line as typed: "NAME VALUE" sets a variable (a value in
+  // double quotes loses them), "openmenu NAME", "closemenu NAME", and the
+  // host's own "plugin load" / "plugin unload".
+  Outcome Execute(const std::string& line);
+
+  ConsoleVariable* Find(const std::string& name);
+  // Variables in registration order.
+  std::vector<const ConsoleVariable*> Variables() const;
+  void AddHostVariable(ConsoleVariable::Registration registration);
+  // Removes everything the plugin registered.
+  void DropPluginVariables();
+
+  void OnMenuCommand(std::function<void(bool open, const std::string& name)> handler) {
+    menuHandler_ = std::move(handler);
+  }
+  void OnPluginCommand(std::function<void(const std::string& action)> handler) {
+    pluginHandler_ = std::move(handler);
+  }
+
+ private:
+  Recorder& record_;
+  std::vector<std::unique_ptr<ConsoleVariable>> variables_;
+  std::function<void(bool, const std::string&)> menuHandler_;
+  std::function<void(const std::string&)> pluginHandler_;
+};
+
+}  // namespace host

@@ -1,0 +1,126 @@
+#include "gui.h"
+
+#include <imgui.h>
+
+#include <system_error>
+
+namespace host {
+
+namespace {
+
+const char* const kSystemFonts = "/usr/share/fonts/truetype/dejavu";
+// The bold font a player's machine has is not on ours; a bold font of the
+// same kind stands in for it.
+const char* const kOverlayFontFile = "Ubuntu-Bold.ttf";
+const char* const kStandInBold = "DejaVuSans-Bold.ttf";
+const char* const kCanvasFontFile = "DejaVuSans.ttf";
+
+bool IsFile(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+}  // namespace
+
+Gui::Gui(Recorder& record, std::filesystem::path fontsFolder)
+    : record_(record), fontsFolder_(std::move(fontsFolder)) {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  context_ = ImGui::CreateContext();
+  ImGui::SetCurrentContext(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // a simulated host leaves no files behind
+  io.LogFilename = nullptr;
+  io.Fonts->AddFontDefault();
+  const std::filesystem::path canvasFont = FindFontFile(kCanvasFontFile);
+  if (!canvasFont.empty()) {
+    canvasFont_ = io.Fonts->AddFontFromFileTTF(canvasFont.string().c_str(), 16.0f);
+  }
+  if (!canvasFont_) canvasFont_ = io.Fonts->Fonts[0];
+  BuildAtlas();
+  ImGui::SetCurrentContext(previous ? previous : context_);
+}
+
+Gui::~Gui() { ImGui::DestroyContext(context_); }
+
+void Gui::MakeCurrent() const { ImGui::SetCurrentContext(context_); }
+
+std::filesystem::path Gui::FindFontFile(const std::string& fileName) const {
+  // Only a plain file name is looked up: a request must not reach outside
+  // the fonts folder.
+  const std::filesystem::path name(fileName);
+  if (fileName.empty() || name.has_parent_path() || name.is_absolute()) return {};
+  if (IsFile(fontsFolder_ / name)) return fontsFolder_ / name;
+  if (IsFile(std::filesystem::path(kSystemFonts) / name)) {
+    return std::filesystem::path(kSystemFonts) / name;
+  }
+  if (fileName == kOverlayFontFile) return std::filesystem::path(kSystemFonts) / kStandInBold;
+  return {};
+}
+
+void Gui::BuildAtlas() {
+  ImGuiIO& io = ImGui::GetIO();
+  unsigned char* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(kAtlasTexture));
+}
+
+const std::uint8_t* Gui::AtlasPixels(int& width, int& height) const {
+  MakeCurrent();
+  unsigned char* pixels = nullptr;
+  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+  return pixels;
+}
+
+void Gui::BeginFrame(float width, float height, float deltaSeconds) {
+  MakeCurrent();
+  ImGuiIO& io = ImGui::GetIO();
+  if (!pending_.empty()) {
+    for (const FontRequest& request : pending_) {
+      if (ImFont* font = io.Fonts->AddFontFromFileTTF(request.file.string().c_str(),
+                                                      request.pixels)) {
+        fonts_[request.name] = font;
+      }
+    }
+    pending_.clear();
+    BuildAtlas();
+  }
+  io.DisplaySize = ImVec2(width, height);
+  io.DeltaTime = deltaSeconds > 0.0f ? deltaSeconds : 1.0f / 60.0f;
+  ImGui::NewFrame();
+}
+
+ImDrawData* Gui::EndFrame() {
+  MakeCurrent();
+  ImGui::Render();
+  return ImGui::GetDrawData();
+}
+
+std::tuple<int, ImFont*> Gui::LoadFont(const std::string& fontName, const std::string& fileName,
+                                       int pixelSize, const ImFontConfig* config,
+                                       const ImWchar* glyphRanges) {
+  record_("LoadFont", {{"fontName", fontName},
+                       {"fileName", fileName},
+                       {"pixelSize", std::int64_t{pixelSize}},
+                       {"config", config != nullptr},
+                       {"glyphRanges", glyphRanges != nullptr}});
+  if (fontNeverLoads_ || fonts_.count(fontName) || pixelSize <= 0) return {0, nullptr};
+  for (const FontRequest& request : pending_) {
+    if (request.name == fontName) return {0, nullptr};
+  }
+  const std::filesystem::path file = FindFontFile(fileName);
+  if (!file.empty()) {
+    pending_.push_back(FontRequest{fontName, file, static_cast<float>(pixelSize)});
+  }
+  return {0, nullptr};
+}
+
+ImFont* Gui::GetFont(const std::string& fontName) {
+  record_("GetFont", {{"fontName", fontName}});
+  auto found = fonts_.find(fontName);
+  return found == fonts_.end() ? nullptr : found->second;
+}
+
+}  // namespace host
+

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "recorder.h"
+#include "sdk/backends.h"
+
+struct ImGuiContext;
+struct ImDrawData;
+
+namespace host {
+
+// The host's Dear ImGui interface: its own context and font atlas, and the
+// font registry that plugins ask for fonts by name. A requested font joins
+// the atlas at the next frame boundary, as a real host can only rebuild its
+// atlas between frames; until then GetFont answers null.
+class Gui final : public sdk::GuiManagerBackend {
+ public:
+  // Stands in for the atlas texture: draw commands must never carry a null
+  // texture, which Dear ImGui 1.75 would reject where 1.86 stays silent.
+  static constexpr std::intptr_t kAtlasTexture = 1;
+
+  Gui(Recorder& record, std::filesystem::path fontsFolder);
+  ~Gui();
+  Gui(const Gui&) = delete;
+  Gui& operator=(const Gui&) = delete;
+
+  ImGuiContext* Context() const { return context_; }
+  // Makes this host's context current for the host's own Dear ImGui calls.
+  void MakeCurrent() const;
+
+  // A font file that is asked for but never arrives.
+  void SetFontNeverLoads(bool neverLoads) { fontNeverLoads_ = neverLoads; }
+  // The font the canvas measures and draws with.
+  ImFont* CanvasFont() const { return canvasFont_; }
+  // The atlas pixels, RGBA, for pictures.
+  const std::uint8_t* AtlasPixels(int& width, int& height) const;
+
+  // Starts a frame: adds requested fonts, then Dear ImGui's NewFrame.
+  void BeginFrame(float width, float height, float deltaSeconds);
+  // Ends the frame and returns its draw data.
+  ImDrawData* EndFrame();
+
+  std::tuple<int, ImFont*> LoadFont(const std::string& fontName, const std::string& fileName,
+                                    int pixelSize, const ImFontConfig* config,
+                                    const ImWchar* glyphRanges) override;
+  ImFont* GetFont(const std::string& fontName) override;
+
+ private:
+  struct FontRequest {
+    std::string name;
+    std::filesystem::path file;
+    float pixels;
+  };
+  void BuildAtlas();
+  std::filesystem::path FindFontFile(const std::string& fileName) const;
+
+  Recorder& record_;
+  std::filesystem::path fontsFolder_;
+  ImGuiContext* context_ = nullptr;
+  ImFont* canvasFont_ = nullptr;
+  bool fontNeverLoads_ = false;
+  std::vector<FontRequest> pending_;
+  std::map<std::string, ImFont*> fonts_;
+};
+
+}  // namespace host

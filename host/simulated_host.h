@@ -1,0 +1,119 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "call_log.h"
+#include "canvas.h"
+#include "clock.h"
+#include "console.h"
+#include "game_state.h"
+#include "gui.h"
+#include "plugin_module.h"
+#include "plugin_services.h"
+#include "recorder.h"
+#include "sdk/pluginsdk.h"
+
+struct ImDrawData;
+
+namespace host {
+
+struct HostOptions {
+  std::filesystem::path modulePath;
+  // Where plugins find their data; empty means "data" beside the module.
+  std::filesystem::path dataFolder;
+  // Where the GUI manager looks for font files; empty means the data
+  // folder's "fonts".
+  std::filesystem::path fontsFolder;
+  int framesPerSecond = 60;
+  Vector2 screen{1920, 1080};
+};
+
+// What the overlay window showed on the last frame.
+struct OverlayFrame {
+  bool drawn = false;  // the window was begun this frame
+  bool visible = false;
+  float minX = 0, minY = 0, maxX = 0, maxY = 0;  // what it drew, in pixels
+  float windowX = 0, windowY = 0;
+};
+
+// A host that behaves like the real one: it opens the plugin library through
+// its export record, keeps a console, a virtual clock, game state, a canvas
+// and a Dear ImGui interface, and records every call the plugin makes.
+class SimulatedHost {
+ public:
+  explicit SimulatedHost(HostOptions options);
+  ~SimulatedHost();
+  SimulatedHost(const SimulatedHost&) = delete;
+  SimulatedHost& operator=(const SimulatedHost&) = delete;
+
+  // Opens the library, creates the plugin and calls onLoad.
+  bool Load(std::string& error);
+  // onUnload, then drops everything the plugin registered, releases the
+  // host's share, calls deleteMe and closes the library.
+  void Unload();
+  // The same, but leaves pending timers armed and the library open until
+  // CloseModule: for proving that late timers find nothing to touch.
+  void UnloadKeepingTimers();
+  void CloseModule();
+  bool IsLoaded() const { return plugin_ != nullptr; }
+
+  void Advance(double seconds);
+  // Draws one frame now, without moving time.
+  void RenderFrame();
+  void FireEvent(const std::string& eventName);
+  Console::Outcome Execute(const std::string& line) { return console_.Execute(line); }
+
+  void SetScreen(Vector2 size) { screen_ = size; }
+  Vector2 Screen() const { return screen_; }
+  void SetFrameRate(int framesPerSecond) { clock_.SetFrameRate(framesPerSecond); }
+
+  CallLog& Log() { return log_; }
+  Clock& Time() { return clock_; }
+  Console& Cvars() { return console_; }
+  GameState& Game() { return game_; }
+  Gui& Interface() { return gui_; }
+  Canvas& ScreenCanvas() { return canvas_; }
+  PluginServices* Services() { return services_.get(); }
+  PluginModule* Module() { return module_.get(); }
+  BakkesMod::Plugin::BakkesModPlugin* Plugin() { return plugin_.get(); }
+  BakkesMod::Plugin::PluginWindow* Window() { return window_; }
+  bool IsWindowOpen() const { return windowOpen_; }
+  const std::string& WindowName() const { return windowName_; }
+  const OverlayFrame& LastOverlay() const { return overlay_; }
+  ImDrawData* LastDrawData() const { return drawData_; }
+  std::uint64_t FrameCount() const { return frames_; }
+  const std::filesystem::path& DataFolder() const { return options_.dataFolder; }
+
+ private:
+  void OnMenuCommand(bool open, const std::string& name);
+  void ReleasePlugin(bool keepPendingTimers);
+  void InspectOverlay();
+
+  HostOptions options_;
+  CallLog log_;
+  Clock clock_;
+  Recorder record_;
+  Console console_;
+  GameState game_;
+  Gui gui_;
+  Canvas canvas_;
+  Vector2 screen_;
+
+  std::unique_ptr<PluginModule> module_;
+  std::unique_ptr<PluginServices> services_;
+  std::shared_ptr<CVarManagerWrapper> cvarManager_;
+  std::shared_ptr<GameWrapper> gameWrapper_;
+  std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin> plugin_;
+  BakkesMod::Plugin::PluginWindow* window_ = nullptr;
+  std::string windowName_;
+  bool windowOpen_ = false;
+  int loads_ = 0;
+  std::uint64_t frames_ = 0;
+  OverlayFrame overlay_;
+  ImDrawData* drawData_ = nullptr;
+};
+
+}  // namespace host

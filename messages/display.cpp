@@ -1,0 +1,82 @@
+// Turning a message into something the player sees, by the selected method,
+// and switching the drawing machinery when the method changes.
+
+#include "plugin/console_variables.h"
+#include "plugin/tallowmere.h"
+
+namespace {
+
+constexpr float kPreviewSeconds = 1.0f;
+const char* const kExampleText = "Example text!";
+const char* const kNotificationsCvar = "cl_notifications_enabled_beta";
+
+bool IsOnScreenMethod(const std::string& method) {
+  return method == "Default" || method == "NewDefault";
+}
+
+}  // namespace
+
+void Tallowmere::DisplayMessage(const std::string& text, float seconds) {
+  if (!ready) return;
+  ++messageSerial;
+
+  const std::string& method = *displayMessageMethod;
+  if (IsOnScreenMethod(method)) {
+    currentMessage = text;
+    // Only the newest message may clear the screen: an older timer finds a
+    // newer serial and leaves the text alone.
+    gameWrapperRef->SetTimeout(
+        [self = weak_from_this(), serial = messageSerial](GameWrapper*) {
+          auto plugin = self.lock();
+          if (plugin && plugin->messageSerial == serial) plugin->currentMessage.clear();
+        },
+        seconds);
+  } else if (method == "Notification") {
+    // Toasts only show while the player's notifications are on; switch them on
+    // for this one toast and leave the setting as it was found.
+    const bool wasEnabled = cvarManagerRef->getCvar(kNotificationsCvar).getBoolValue();
+    if (!wasEnabled) cvarManagerRef->executeCommand(std::string(kNotificationsCvar) + " 1", false);
+    gameWrapperRef->Toast("Tallowmere", text, "bell", seconds, 0, 290.0f, 60.0f);
+    if (!wasEnabled) cvarManagerRef->executeCommand(std::string(kNotificationsCvar) + " 0", false);
+  } else if (method == "Chat") {
+    gameWrapperRef->LogToChatbox(text, "Tallowmere");
+  }
+}
+
+// Safe to run again at any time: it always starts by taking down whatever the
+// previous method had installed.
+void Tallowmere::ApplyDisplayMethod() {
+  gameWrapperRef->UnregisterDrawables();
+  cvarManagerRef->executeCommand("closemenu " + WindowName(), false);
+
+  const std::string& method = *displayMessageMethod;
+  if (method == "Default") {
+    gameWrapperRef->RegisterDrawable([self = weak_from_this()](CanvasWrapper canvas) {
+      if (auto plugin = self.lock()) plugin->RenderCanvas(canvas);
+    });
+    SetDisplayMethodConfigurable(1);
+  } else if (method == "NewDefault") {
+    cvarManagerRef->executeCommand("openmenu " + WindowName(), false);
+    SetDisplayMethodConfigurable(1);
+  } else {
+    SetDisplayMethodConfigurable(0);
+  }
+}
+
+// Tells the settings interface whether the layout settings mean anything for
+// the selected method.
+void Tallowmere::SetDisplayMethodConfigurable(int value) {
+  cvarManagerRef->getCvar(cvars::display_method_configurable).setValue(value);
+}
+
+void Tallowmere::PreviewMessage(bool onScreenOnly) {
+  if (onScreenOnly && !IsOnScreenMethod(*displayMessageMethod)) return;
+  DisplayMessage(kExampleText, kPreviewSeconds);
+}
+
+void Tallowmere::OnDisplayMethodChanged() {
+  PreviewMessage(false);
+  ApplyDisplayMethod();
+}
+
+void Tallowmere::OnLayoutChanged() { PreviewMessage(true); }

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pluginsdk.h"
+
+struct ImFont;
+
+// The plugin: wellness messages shown when a goal is scored or a match ends.
+// All state lives here as plain fields; the host calls in one callback at a
+// time, so nothing is locked.
+//
+// The third base only gives closures handed to the host a weak reference:
+// a timer that fires after the object is gone must find nothing to touch.
+class Tallowmere : public BakkesMod::Plugin::BakkesModPlugin,
+                   public BakkesMod::Plugin::PluginWindow,
+                   public std::enable_shared_from_this<Tallowmere> {
+ public:
+  Tallowmere();
+
+  void onLoad() override;
+  void onUnload() override;
+
+  // The overlay window.
+  void DrawOverlay() override;
+  std::string WindowName() override;
+  std::string WindowTitle() override;
+  void AttachGuiContext(std::uintptr_t context) override;
+  bool CapturesInput() override;
+  bool IsOverlayActive() override;
+  void OnWindowOpen() override;
+  void OnWindowClose() override;
+
+  // Message lists and picking.
+  std::string PickMessage(int kind);
+  void OnGoalMessagesChanged(std::string oldValue, CVarWrapper cvar);
+  void OnGameFinishedMessagesChanged(std::string oldValue, CVarWrapper cvar);
+
+  // Match events.
+  void OnGoalScored();
+  void OnReplayBegin();
+  void OnReplayEnd();
+  void OnCountdownBegin();
+  void OnGameFinished();
+
+  // Display.
+  void ApplyDisplayMethod();
+  void PreviewMessage(bool onScreenOnly);
+  void RenderCanvas(CanvasWrapper canvas);
+
+  // Settings cells, bound to their console variables by onLoad.
+  std::shared_ptr<bool> showGoalMessages;
+  std::shared_ptr<bool> showGameFinishedMessages;
+  std::shared_ptr<bool> combineMessages;
+  std::shared_ptr<std::string> pickMessageMethod;
+  std::shared_ptr<std::string> displayMessageMethod;
+  std::shared_ptr<float> messageScale;
+  std::shared_ptr<float> messagePositionX;
+  std::shared_ptr<float> messagePositionY;
+  std::shared_ptr<float> messageAnchorX;
+  std::shared_ptr<float> messageAnchorY;
+
+  std::vector<std::string> goalMessages;
+  std::vector<std::string> gameFinishedMessages;
+  bool ready = false;
+  bool matchActive = false;
+  bool inReplay = false;
+  std::int32_t goalIndex = 0;
+  std::int32_t gameFinishedIndex = 0;
+  std::int32_t combinedIndex = 0;
+  std::string currentMessage;
+  std::uint32_t messageSerial = 0;
+  ImFont* overlayFont = nullptr;
+  std::string menuName;
+
+ private:
+  void DisplayMessage(const std::string& text, float seconds);
+  void SetDisplayMethodConfigurable(int value);
+  void OnDisplayMethodChanged();
+  void OnLayoutChanged();
+
+  // Wraps a member so the host can call it without keeping this object alive.
+  template <typename... HostArgs>
+  auto Weakly(void (Tallowmere::*member)()) {
+    return [self = weak_from_this(), member](HostArgs...) {
+      if (auto plugin = self.lock()) ((*plugin).*member)();
+    };
+  }
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+// Everything a plugin needs of its host.
+#include "actor_wrappers.h"
+#include "bakkesmod_plugin.h"
+#include "canvas_wrapper.h"
+#include "cvar_manager_wrapper.h"
+#include "cvar_wrapper.h"
+#include "export_record.h"
+#include "game_wrapper.h"
+#include "gui_manager_wrapper.h"
+#include "plugin_window.h"
+#include "value_types.h"

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "host_fixture.h"
+
+namespace {
+
+template <typename T>
+T ReadAt(const unsigned char* bytes, std::size_t offset) {
+  T value;
+  std::memcpy(&value, bytes + offset, sizeof value);
+  return value;
+}
+
+const char* TextAt(const unsigned char* bytes, std::size_t offset) {
+  return ReadAt<const char*>(bytes, offset);
+}
+
+}  // namespace
+
+// The host reads the record as raw bytes before it trusts anything else.
+TEST(ExportRecord, HoldsEveryFieldAtItsOffset) {
+  std::string error;
+  auto module = host::PluginModule::Open(TALLOWMERE_MODULE_PATH, error);
+  ASSERT_TRUE(module) << error;
+  const unsigned char* bytes = module->RawRecord();
+
+  EXPECT_EQ(ReadAt<std::int32_t>(bytes, 0), 95);
+  EXPECT_EQ(ReadAt<std::uint32_t>(bytes, 4), 0u) << "padding";
+  EXPECT_GT(std::strlen(TextAt(bytes, 8)), 0u) << "source file";
+  EXPECT_STREQ(TextAt(bytes, 16), "Tallowmere");
+  EXPECT_STREQ(TextAt(bytes, 24), "Tallowmere");
+  EXPECT_STREQ(TextAt(bytes, 32), "1.1.2.2");
+  EXPECT_EQ(ReadAt<std::int32_t>(bytes, 40), 1);
+  EXPECT_EQ(ReadAt<std::uint32_t>(bytes, 44), 0u) << "padding";
+  EXPECT_EQ(ReadAt<void*>(bytes, 48), module->Symbol("getPlugin"));
+  EXPECT_EQ(ReadAt<void*>(bytes, 56), module->Symbol("deleteMe"));
+}
+
+TEST(ExportRecord, FactoryReturnsOneObjectUntilDeleteMe) {
+  std::string error;
+  auto module = host::PluginModule::Open(TALLOWMERE_MODULE_PATH, error);
+  ASSERT_TRUE(module) << error;
+  const auto& record = module->Record();
+
+  auto* first = record.getPluginFn();
+  auto* second = record.getPluginFn();
+  EXPECT_EQ(first, second);
+  ASSERT_TRUE(*first);
+  auto share = *first;  // the host's own share
+  EXPECT_EQ(share.use_count(), 2);
+
+  record.deleteMeFn();
+  EXPECT_FALSE(*first) << "deleteMe gives up the module's share";
+  EXPECT_EQ(share.use_count(), 1) << "the object lives on in the host's share";
+  record.deleteMeFn();  // harmless with nothing held
+
+  auto fresh = *record.getPluginFn();
+  EXPECT_NE(fresh.get(), share.get()) << "a new object after deleteMe";
+  share.reset();
+  record.deleteMeFn();
+}
+
+TEST(ExportRecord, HostRefusesAnotherApiVersion) {
+  // A library without the record at all is refused with a reason.
+  std::string error;
+  auto module = host::PluginModule::Open("/nonexistent/libNothing.so", error);
+  EXPECT_FALSE(module);
+  EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+}

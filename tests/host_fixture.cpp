@@ -1,0 +1,50 @@
+#include "host_fixture.h"
+
+host::HostOptions HostTest::Options() {
+  host::HostOptions options;
+  options.modulePath = TALLOWMERE_MODULE_PATH;
+  return options;
+}
+
+void HostTest::SetUp() {
+  host = std::make_unique<host::SimulatedHost>(Options());
+  std::string error;
+  ASSERT_TRUE(host->Load(error)) << error;
+}
+
+void HostTest::TearDown() { host.reset(); }
+
+void HostTest::MakeReady() { host->Advance(1.0); }
+
+void HostTest::Set(const std::string& name, const std::string& value) {
+  ASSERT_EQ(host->Execute(name + " " + value), host::Console::Outcome::Set) << name;
+}
+
+void HostTest::Goal() { host->FireEvent(events::kGoal); }
+void HostTest::Countdown() { host->FireEvent(events::kCountdown); }
+void HostTest::MatchEnded() { host->FireEvent(events::kMatchEnded); }
+void HostTest::LeaveMatch() { host->FireEvent(events::kLeaveMatch); }
+void HostTest::ReplayBegin() { host->FireEvent(events::kReplayBegin); }
+void HostTest::ReplayEnd() { host->FireEvent(events::kReplayEnd); }
+
+void HostTest::StartOnlineMatch() {
+  host->Game().mode = host::Mode::Online;
+  Countdown();
+}
+
+std::string HostTest::CurrentText() {
+  const std::size_t mark = Mark();
+  host->RenderFrame();
+  for (const host::Call& call : host->Log().Since(mark, true)) {
+    if (call.name == "DrawString") return call.Text("text");
+  }
+  return "<not drawn>";
+}
+
+std::vector<std::string> HostTest::CallNamesSince(std::size_t mark) {
+  return host->Log().Names(mark);
+}
+
+std::vector<host::Call> HostTest::CallsSince(std::size_t mark) {
+  return host->Log().Since(mark);
+}
