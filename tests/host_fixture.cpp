@@ -48,3 +48,11 @@ std::vector<std::string> HostTest::CallNamesSince(std::size_t mark) {
 std::vector<host::Call> HostTest::CallsSince(std::size_t mark) {
   return host->Log().Since(mark);
 }
+
+std::vector<host::Call> HostTest::Calls(const std::string& name, std::size_t mark) {
+  std::vector<host::Call> found;
+  for (const host::Call& call : host->Log().Since(mark, true)) {
+    if (call.name == name) found.push_back(call);
+  }
+  return found;
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/simulated_host.h"
+#include "plugin/tallowmere.h"
 
 // A simulated host with the real plugin module loaded at time 0.
 class HostTest : public ::testing::Test {
@@ -33,6 +34,10 @@ class HostTest : public ::testing::Test {
   std::vector<std::string> CallNamesSince(std::size_t mark);
   std::vector<host::Call> CallsSince(std::size_t mark);
   std::size_t Mark() { return host->Log().Size(); }
+  // The loaded plugin object, for reading its fields.
+  Tallowmere& Plugin() { return *static_cast<Tallowmere*>(host->Plugin()); }
+  // Every call of one name since `mark`.
+  std::vector<host::Call> Calls(const std::string& name, std::size_t mark = 0);
 
   std::unique_ptr<host::SimulatedHost> host;
 };

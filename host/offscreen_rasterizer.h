@@ -1,0 +1,84 @@
+// Offscreen rendering of a Dear ImGui frame, for screenshots.
+//
+// The host has no window and no GPU. To turn a frame into pixels we draw its
+// ImDrawData with Dear ImGui's own OpenGL2 backend into a software (OSMesa)
+// framebuffer, so a screenshot shows exactly what a real OpenGL2 renderer would
+// have drawn for the same draw data.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+
+namespace host {
+
+// 8-bit RGBA pixels, non-premultiplied, tightly packed, top row first.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+// Textures the frame's draw commands refer to, by their ImTextureID.
+// Several ids may share one Image; each distinct Image is uploaded once.
+using TextureTable = std::map<ImTextureID, const Image*>;
+
+class OffscreenRasterizer {
+ public:
+  // Creates nothing: the OSMesa context and its buffer appear on the first
+  // Render, so a host that never takes a screenshot never touches Mesa.
+  // Keep one rasterizer for as long as screenshots are taken rather than one
+  // per shot: Mesa never frees a couple of hundred bytes of bookkeeping per
+  // OSMesa context, while repeated Renders on one context cost nothing extra.
+  OffscreenRasterizer();
+  ~OffscreenRasterizer();
+
+  OffscreenRasterizer(const OffscreenRasterizer&) = delete;
+  OffscreenRasterizer& operator=(const OffscreenRasterizer&) = delete;
+
+  // Draws `drawData` over a plain `backdrop` colour (RGBA, 0..1) into `out`.
+  //
+  // The image is DisplaySize * FramebufferScale pixels (truncated, as the
+  // backend computes its framebuffer); DisplayPos is the top-left corner, as
+  // for the backend. Every textured draw command's TextureId must be a key of
+  // `textures`, including the font atlas's TexID: the font atlas is never
+  // uploaded from the ImGui context, the caller passes its pixels here. All
+  // textures are uploaded afresh on every call, so changed pixel contents
+  // behind the same Image pointer are always picked up.
+  //
+  // `drawData` is modified while drawing (texture ids are swapped for GL
+  // names) and restored before returning.
+  //
+  // The OpenGL2 backend keeps its state in the current ImGui context's IO, so
+  // the caller must make the ImGui context the draw data came from current.
+  // The backend is initialised and shut down within the call; a renderer
+  // backend the context already has is set aside meanwhile and put back.
+  //
+  // The output alpha channel is the backdrop's alpha everywhere: the backend
+  // blends alpha with the colour factors, which is wrong for a destination
+  // alpha, so only RGB is blended. Use an opaque backdrop for screenshots.
+  //
+  // Leaves no OSMesa context current. Not thread-safe: use one rasterizer per
+  // thread.
+  //
+  // Returns false, fills `error` and leaves `out` empty (0x0) when there is
+  // nothing to draw into (a 0-pixel or absurdly large framebuffer), when no
+  // ImGui context is current, when a texture is missing or malformed, or when
+  // OSMesa cannot make a context or GL reports an error.
+  bool Render(ImDrawData* drawData, const TextureTable& textures,
+              const float backdrop[4], Image& out, std::string& error);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Writes `image` as an 8-bit RGBA PNG. On failure returns false, leaves no
+// partial file behind, and `error` names the path and the reason.
+bool WritePng(const Image& image, const std::string& path, std::string& error);
+
+}  // namespace host
