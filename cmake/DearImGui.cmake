@@ -7,6 +7,10 @@ if(IMGUI_SOURCE_DIR)
   include(imgui_from_source)
   tallowmere_add_imgui_from_source(tallowmere_imgui "${IMGUI_SOURCE_DIR}")
   add_library(tallowmere::imgui ALIAS tallowmere_imgui)
+elseif(WIN32)
+  message(FATAL_ERROR "A Windows build compiles Dear ImGui from source: pass "
+          "-DIMGUI_SOURCE_DIR=<tree> (scripts/fetch-imgui-source.sh fetches Debian's, the "
+          "windows preset uses .cache/imgui-src/current; a build for players needs 1.75)")
 else()
   find_path(IMGUI_INCLUDE_DIR imgui.h PATH_SUFFIXES imgui REQUIRED)
   find_library(IMGUI_LIBRARY NAMES libimgui.a imgui REQUIRED)

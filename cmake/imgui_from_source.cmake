@@ -42,7 +42,9 @@ function(tallowmere_add_imgui_from_source target src_dir)
         message(FATAL_ERROR "cannot read IMGUI_VERSION from ${src_dir}/imgui.h")
     endif()
     set(version "${CMAKE_MATCH_1}")
-    message(STATUS "Dear ImGui ${version} from ${src_dir}")
+    # The real tree, not the .cache/imgui-src/current link the preset names.
+    file(REAL_PATH "${src_dir}" real_src_dir)
+    message(STATUS "Dear ImGui ${version}, compiled from ${real_src_dir}")
     if(NOT version STREQUAL TALLOWMERE_IMGUI_HOST_VERSION)
         message(WARNING
             "Dear ImGui ${version} is not the host's ${TALLOWMERE_IMGUI_HOST_VERSION}: "

@@ -6,6 +6,9 @@
 #   DEST_DIR defaults to <repo>/.cache/imgui-src (git-ignored).
 #   IMGUI_SOURCE_PACKAGE may name a specific version, e.g. "imgui=1.86+ds-1".
 #
+# DEST_DIR/current is left pointing at the tree printed, so the windows preset
+# (IMGUI_SOURCE_DIR=.cache/imgui-src/current) compiles whatever was fetched last.
+#
 # Safe to run repeatedly: the deb-src entry is added once, apt-get update runs
 # only when the Sources index is missing, and an already unpacked tree is reused.
 # The path of the unpacked source tree is the only thing printed on stdout, so
@@ -46,9 +49,15 @@ find_unpacked() {
     return 1
 }
 
+# Points DEST_DIR/current at the tree and prints it.
+select_tree() {
+    ln -sfn "$(basename -- "$1")" "$dest/current"
+    printf '%s\n' "$1"
+}
+
 # Fast path: nothing to do, and no apt access needed at all.
 if existing=$(find_unpacked); then
-    printf '%s\n' "$existing"
+    select_tree "$existing"
     exit 0
 fi
 
@@ -112,4 +121,4 @@ if ! result=$(find_unpacked); then
     log "no unpacked imgui tree found in $dest"
     exit 1
 fi
-printf '%s\n' "$result"
+select_tree "$result"
