@@ -3,6 +3,7 @@
 # CMAKE_CROSSCOMPILING_EMULATOR:
 #
 #   scripts/wine-run.sh path/to/test.exe [args...]
+#   scripts/wine-run.sh --prepare     (only create the prefix, e.g. as a test fixture)
 #
 # The program's stdout, stderr and exit status come through unchanged (Wine
 # reports an unhandled exception as the low byte of its NTSTATUS, e.g. 5 for
@@ -88,6 +89,11 @@ if ! prefix_ready; then
     else
         make_prefix
     fi
+fi
+
+if [ "$1" = "--prepare" ]; then
+    echo "wine-run: prefix $prefix ready ($wine_version)"
+    exit 0
 fi
 
 exec "$wine" "$@"

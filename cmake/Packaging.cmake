@@ -1,0 +1,19 @@
+# The zip a player unpacks: `cpack --preset windows` (or `cpack` in the build
+# directory) gives Tallowmere-<version>-win64.zip holding
+#   Tallowmere.dll
+#   data/assets/bell.png
+# at its top level, exactly what is copied beside the host. Only the "player"
+# install component goes in, so nothing a test or a helper library installs
+# can end up in a player's folder.
+include_guard(GLOBAL)
+
+set(CPACK_PACKAGE_NAME "${PROJECT_NAME}")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_GENERATOR ZIP)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};player;/")
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(CPACK_SYSTEM_NAME win64)
+endif()
+include(CPack)
