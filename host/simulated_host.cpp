@@ -138,7 +138,25 @@ void SimulatedHost::RenderFrame() {
   record_.SetInFrame(true);
   if (services_) services_->Draw(canvas_);
   const bool overlayDrawn = windowOpen_ && window_;
-  if (overlayDrawn) window_->DrawOverlay();
+  std::string overlayText;
+  if (overlayDrawn) {
+    // Dear ImGui hands a window's text log to the clipboard when the window
+    // ends; catching it there tells the host what the overlay wrote without
+    // asking the plugin.
+    ImGuiIO& io = ImGui::GetIO();
+    const auto savedSetClipboard = io.SetClipboardTextFn;
+    void* const savedClipboardData = io.ClipboardUserData;
+    io.SetClipboardTextFn = [](void* caught, const char* text) {
+      *static_cast<std::string*>(caught) = text;
+    };
+    io.ClipboardUserData = &overlayText;
+    ImGui::LogToClipboard();
+    window_->DrawOverlay();
+    ImGui::LogFinish();
+    io.SetClipboardTextFn = savedSetClipboard;
+    io.ClipboardUserData = savedClipboardData;
+    if (!overlayText.empty() && overlayText.back() == '\n') overlayText.pop_back();
+  }
   record_.SetInFrame(false);
 
   gui_.MakeCurrent();
@@ -147,6 +165,7 @@ void SimulatedHost::RenderFrame() {
   ++frames_;
   overlay_ = OverlayFrame{};
   overlay_.drawn = overlayDrawn;
+  overlay_.text = std::move(overlayText);
   if (overlayDrawn) InspectOverlay();
 }
 

@@ -37,6 +37,7 @@ struct OverlayFrame {
   bool visible = false;
   float minX = 0, minY = 0, maxX = 0, maxY = 0;  // what it drew, in pixels
   float windowX = 0, windowY = 0;
+  std::string text;  // what its items wrote, from Dear ImGui's text log
 };
 
 // A host that behaves like the real one: it opens the plugin library through
