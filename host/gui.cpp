@@ -76,7 +76,7 @@ const std::uint8_t* Gui::AtlasPixels(int& width, int& height) const {
 void Gui::BeginFrame(float width, float height, float deltaSeconds) {
   MakeCurrent();
   ImGuiIO& io = ImGui::GetIO();
-  if (!pending_.empty()) {
+  if (!pending_.empty() && !holdFonts_) {
     for (const FontRequest& request : pending_) {
       if (ImFont* font = io.Fonts->AddFontFromFileTTF(request.file.string().c_str(),
                                                       request.pixels)) {
@@ -105,7 +105,7 @@ std::tuple<int, ImFont*> Gui::LoadFont(const std::string& fontName, const std::s
                        {"pixelSize", std::int64_t{pixelSize}},
                        {"config", config != nullptr},
                        {"glyphRanges", glyphRanges != nullptr}});
-  if (fontNeverLoads_ || fonts_.count(fontName) || pixelSize <= 0) return {0, nullptr};
+  if (fonts_.count(fontName) || pixelSize <= 0) return {0, nullptr};
   for (const FontRequest& request : pending_) {
     if (request.name == fontName) return {0, nullptr};
   }

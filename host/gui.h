@@ -33,8 +33,9 @@ class Gui final : public sdk::GuiManagerBackend {
   // Makes this host's context current for the host's own Dear ImGui calls.
   void MakeCurrent() const;
 
-  // A font file that is asked for but never arrives.
-  void SetFontNeverLoads(bool neverLoads) { fontNeverLoads_ = neverLoads; }
+  // Holds requested fonts back from the atlas: a font that never loads, or,
+  // released later, one that arrives late.
+  void HoldFontRequests(bool hold) { holdFonts_ = hold; }
   // The font the canvas measures and draws with.
   ImFont* CanvasFont() const { return canvasFont_; }
   // The atlas pixels, RGBA, for pictures.
@@ -63,7 +64,7 @@ class Gui final : public sdk::GuiManagerBackend {
   std::filesystem::path fontsFolder_;
   ImGuiContext* context_ = nullptr;
   ImFont* canvasFont_ = nullptr;
-  bool fontNeverLoads_ = false;
+  bool holdFonts_ = false;
   std::vector<FontRequest> pending_;
   std::map<std::string, ImFont*> fonts_;
 };

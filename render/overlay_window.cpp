@@ -13,6 +13,7 @@ const char* const kFontFile = "Ubuntu-Bold.ttf";
 constexpr int kFontPixels = 72;
 // 72 px × 2/9 = 16 px of text per unit of `message_scale`.
 constexpr float kScaleFactor = 0.22222222f;
+constexpr float kSmallestScale = 1.0f / kFontPixels;
 
 // Only the text shows: no decoration, no input, never focused. Dear ImGui adds
 // NoMove by itself since every input is off.
@@ -52,8 +53,10 @@ void Tallowmere::DrawOverlay() {
   const char* const textEnd = text.data() + text.size();
   if (overlayFont) {
     // Written into the host's font every frame and never restored: the font
-    // is this window's alone.
-    overlayFont->Scale = *messageScale * kScaleFactor;
+    // is this window's alone. Dear ImGui refuses a font scale of zero (it
+    // asserts), so a scale of 0 shows the text one pixel high instead.
+    const float scale = *messageScale * kScaleFactor;
+    overlayFont->Scale = scale >= kSmallestScale ? scale : kSmallestScale;
     ImGui::PushFont(overlayFont);
   }
 

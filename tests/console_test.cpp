@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/console.h"
+
+namespace {
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  ConsoleTest() : record(log, clock), console(record) {}
+
+  host::ConsoleVariable& Ranged(float min, float max) {
+    console.registerCvar("ranged", "0.5", "", true, true, min, true, max, true);
+    return *console.Find("ranged");
+  }
+
+  host::CallLog log;
+  host::Clock clock;
+  host::Recorder record;
+  host::Console console;
+};
+
+struct SetCase {
+  const char* typed;
+  bool accepted;
+  const char* text;
+  float number;
+};
+
+class RangedSet : public ConsoleTest, public ::testing::WithParamInterface<SetCase> {};
+
+}  // namespace
+
+TEST_P(RangedSet, ParsesAndClampsIntoTheRange) {
+  host::ConsoleVariable& variable = Ranged(0.0f, 10.0f);
+  const SetCase& c = GetParam();
+  EXPECT_EQ(variable.Set(c.typed), c.accepted);
+  EXPECT_EQ(variable.text(), c.text);
+  EXPECT_EQ(variable.number(), c.number);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RangedSet,
+    ::testing::Values(SetCase{"3", true, "3", 3.0f}, SetCase{" 2.5 ", true, " 2.5 ", 2.5f},
+                      SetCase{"11", true, "10", 10.0f}, SetCase{"-3", true, "0", 0.0f},
+                      SetCase{"inf", true, "10", 10.0f}, SetCase{"-0", true, "-0", -0.0f},
+                      SetCase{"true", true, "1", 1.0f}, SetCase{"1e1", true, "1e1", 10.0f},
+                      SetCase{"nan", false, "0.5", 0.5f}, SetCase{"abc", false, "0.5", 0.5f},
+                      SetCase{"", false, "0.5", 0.5f}, SetCase{"3x", false, "0.5", 0.5f}));
+
+TEST_F(ConsoleTest, CellsAreWrittenBeforeEveryCallbackEvenForAnUnchangedValue) {
+  auto* variable = static_cast<host::ConsoleVariable*>(
+      console.registerCvar("method", "Default", "", false, false, 0, false, 0, true));
+  auto cell = std::make_shared<std::string>();
+  variable->bindTo(cell);
+  EXPECT_EQ(*cell, "Default") << "binding fills the cell at once";
+  std::vector<std::string> seen;
+  variable->addOnValueChanged([&](std::string old, CVarWrapper changed) {
+    seen.push_back(old + "->" + *cell + "/" + changed.getStringValue());
+  });
+  console.Execute("method Chat");
+  console.Execute("method Chat");
+  EXPECT_EQ(seen, (std::vector<std::string>{"Default->Chat/Chat", "Chat->Chat/Chat"}));
+}
+
+TEST_F(ConsoleTest, BoolAndFloatCellsFollowTheNumber) {
+  auto* variable = static_cast<host::ConsoleVariable*>(
+      console.registerCvar("flag", "1", "", true, true, 0, true, 1, true));
+  auto flag = std::make_shared<bool>(false);
+  auto number = std::make_shared<float>(0.0f);
+  variable->bindTo(flag);
+  variable->bindTo(number);
+  EXPECT_TRUE(*flag);
+  variable->setValue(0);
+  EXPECT_FALSE(*flag);
+  EXPECT_EQ(*number, 0.0f);
+  EXPECT_EQ(log.Calls().back().name, "setValue") << "the plugin's own sets are recorded";
+}
+
+TEST_F(ConsoleTest, CommandsAsAPlayerTypesThem) {
+  console.registerCvar("list", "A,B", "", true, false, 0, false, 0, true);
+  std::vector<std::string> menus;
+  console.OnMenuCommand(
+      [&](bool open, const std::string& name) { menus.push_back((open ? "+" : "-") + name); });
+
+  EXPECT_EQ(console.Execute("list \"A, B,\""), host::Console::Outcome::Set);
+  EXPECT_EQ(console.Find("list")->text(), "A, B,") << "quotes removed, blanks kept";
+  EXPECT_EQ(console.Execute("list X Y"), host::Console::Outcome::Set);
+  EXPECT_EQ(console.Find("list")->text(), "X Y") << "the value is the rest of the line";
+  EXPECT_EQ(console.Execute("list "), host::Console::Outcome::Set);
+  EXPECT_EQ(console.Find("list")->text(), "");
+  EXPECT_EQ(console.Execute("list"), host::Console::Outcome::Unknown) << "no value given";
+  EXPECT_EQ(console.Execute("nosuch 1"), host::Console::Outcome::Unknown);
+  EXPECT_EQ(console.Execute("   "), host::Console::Outcome::Empty);
+  EXPECT_EQ(console.Execute("openmenu tallowmere"), host::Console::Outcome::Menu);
+  EXPECT_EQ(console.Execute("closemenu tallowmere"), host::Console::Outcome::Menu);
+  EXPECT_EQ(menus, (std::vector<std::string>{"+tallowmere", "-tallowmere"}));
+}
+
+TEST_F(ConsoleTest, NullWrappersAnswerHarmlessly) {
+  CVarWrapper missing(console.getCvar("missing"));
+  EXPECT_TRUE(missing.IsNull());
+  EXPECT_EQ(missing.getStringValue(), "");
+  EXPECT_FALSE(missing.getBoolValue());
+  EXPECT_EQ(missing.getFloatValue(), 0.0f);
+  missing.setValue(1);
+  missing.bindTo(std::make_shared<bool>());
+  missing.addOnValueChanged([](std::string, CVarWrapper) {});
+
+  PlayerControllerWrapper controller;
+  EXPECT_FALSE(controller);
+  EXPECT_FALSE(controller.GetPRI());
+  EXPECT_FALSE(controller.GetPRI().IsSpectator());
+  ServerWrapper server;
+  EXPECT_FALSE(server.GetPlaylist());
+  EXPECT_EQ(server.GetPlaylist().GetPlaylistId(), 0);
+  CanvasWrapper canvas(nullptr);
+  EXPECT_EQ(canvas.GetSize().X, 0);
+  canvas.DrawString("x", 1, 1, true, false);
+  GameWrapper game(nullptr);
+  EXPECT_FALSE(game.IsInGame());
+  EXPECT_EQ(game.GetGUIManager().GetFont("any"), nullptr);
+}

@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "host_fixture.h"
+
+using Lifetime = HostTest;
+
+// Closures the host still holds after the plugin object is gone must find
+// nothing to touch: a ready timer and a clearing timer fire after onUnload
+// and deleteMe, with the library still open.
+TEST_F(Lifetime, LateClearingTimerFindsTheDestroyedObjectGone) {
+  MakeReady();
+  StartOnlineMatch();
+  Goal();  // a four-second clearing timer
+  ASSERT_EQ(host->Time().Pending(), 1u);
+  std::weak_ptr<BakkesMod::Plugin::BakkesModPlugin> watch = host->Module()->CreatePlugin();
+
+  host->UnloadKeepingTimers();
+  EXPECT_TRUE(watch.expired()) << "destroyed once the host and the module let go";
+  EXPECT_EQ(host->Time().Pending(), 1u) << "the clearing timer is still armed";
+  host->Advance(5.0);  // fires against the destroyed object: must do nothing
+  EXPECT_EQ(host->Time().Pending(), 0u);
+  host->CloseModule();
+}
+
+TEST_F(Lifetime, ReadyTimerAfterDeleteMeDoesNothing) {
+  ASSERT_EQ(host->Time().Pending(), 1u) << "the ready timer";
+  std::weak_ptr<BakkesMod::Plugin::BakkesModPlugin> watch = host->Module()->CreatePlugin();
+  host->UnloadKeepingTimers();
+  EXPECT_TRUE(watch.expired());
+  const std::size_t mark = Mark();
+  host->Advance(2.0);
+  EXPECT_EQ(Mark(), mark) << "the timer made no call into the host";
+  host->CloseModule();
+}

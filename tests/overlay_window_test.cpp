@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cmath>
+#include <string>
+
+#include "host_fixture.h"
+
+namespace {
+
+class OverlayWindow : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    MakeReady();
+    Set("display_message_method", "NewDefault");
+    host->Advance(1.0);  // let the example text clear
+  }
+
+  // Shows a text and draws frames until the new window has been measured.
+  void Show(const std::string& text) {
+    Plugin().currentMessage = text;
+    host->RenderFrame();
+    host->RenderFrame();
+  }
+
+  ImGuiWindow* Window() {
+    host->Interface().MakeCurrent();
+    return ImGui::FindWindowByName("tallowmere");
+  }
+
+  // The text's size as Dear ImGui measures it in the host's context with
+  // the overlay font pushed: the ground truth, whatever the library version.
+  ImVec2 Measure(const std::string& text) {
+    host->Interface().BeginFrame(1920, 1080, 1.0f / 60.0f);
+    ImGui::Begin("measure");
+    ImFont* font = Plugin().overlayFont;
+    if (font) ImGui::PushFont(font);
+    const ImVec2 size = ImGui::CalcTextSize(text.data(), text.data() + text.size(), false);
+    if (font) ImGui::PopFont();
+    ImGui::End();
+    host->Interface().EndFrame();
+    return size;
+  }
+};
+
+}  // namespace
+
+TEST_F(OverlayWindow, DefaultLayoutCentresEightyPixelTextOnRow359) {
+  Show("Drink some water!");
+  ImFont* font = Plugin().overlayFont;
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->Scale, 5.0f * 0.22222222f);
+  const ImVec2 size = Measure("Drink some water!");
+  EXPECT_NEAR(size.y, 80.0f, 0.001f);
+
+  ImGuiWindow* window = Window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Pos.y, 359.0f) << "1080 x 0.37 - 40 = 359.6, cut toward zero";
+  EXPECT_EQ(window->Pos.x, std::trunc(1920.0f * 0.5f - size.x * 0.5f));
+  EXPECT_EQ(window->Flags & 791275, 791275);
+  EXPECT_TRUE(host->LastOverlay().visible);
+  // The text starts at the window's own corner, not inset by its padding.
+  EXPECT_GE(host->LastOverlay().minY, 359.0f);
+  EXPECT_LE(host->LastOverlay().maxY, 359.0f + 80.0f);
+}
+
+TEST_F(OverlayWindow, FirstFrameOfTheNewWindowIsHidden) {
+  // A host whose interface has never seen the window.
+  host = std::make_unique<host::SimulatedHost>(Options());
+  std::string error;
+  ASSERT_TRUE(host->Load(error)) << error;
+  MakeReady();
+  Set("display_message_method", "NewDefault");
+  host->RenderFrame();
+  EXPECT_TRUE(host->LastOverlay().drawn);
+  EXPECT_FALSE(host->LastOverlay().visible);
+  host->RenderFrame();
+  EXPECT_TRUE(host->LastOverlay().visible);
+}
+
+TEST_F(OverlayWindow, ScaleFollowsTheSettingEvenDownToZero) {
+  Set("message_scale", "4.5");
+  Show("Stretch!");
+  EXPECT_FLOAT_EQ(Plugin().overlayFont->Scale, 1.0f);
+  EXPECT_NEAR(Measure("Stretch!").y, 72.0f, 0.001f);
+
+  // Dear ImGui asserts on a zero font scale; the smallest text is one pixel.
+  Set("message_scale", "0");
+  Show("Stretch!");
+  EXPECT_FLOAT_EQ(Plugin().overlayFont->Scale, 1.0f / 72.0f);
+  EXPECT_NEAR(Measure("Stretch!").y, 1.0f, 0.001f);
+}
+
+TEST_F(OverlayWindow, TextIsDrawnVerbatim) {
+  // One quad per visible glyph: a format or "##" interpretation would change
+  // how many glyphs are drawn.
+  struct VerbatimCase {
+    const char* text;
+    int glyphs;
+  };
+  for (const VerbatimCase& c : {VerbatimCase{"100% done", 8}, VerbatimCase{"a##b", 4},
+                                VerbatimCase{"%s%d%n", 6}}) {
+    SCOPED_TRACE(c.text);
+    Show(c.text);
+    EXPECT_EQ(Window()->DrawList->VtxBuffer.Size, 4 * c.glyphs);
+  }
+}
+
+TEST_F(OverlayWindow, AnchorsAndLineBreaksPlaceTheWholeBlock) {
+  Set("message_position_x", "1");
+  Set("message_position_y", "1");
+  Set("message_anchor_x", "0");
+  Set("message_anchor_y", "0");
+  Show("Off screen");
+  EXPECT_EQ(Window()->Pos.x, 1920.0f) << "not clamped to the display";
+  EXPECT_EQ(Window()->Pos.y, 1080.0f);
+
+  Set("message_position_x", "0.5");
+  Set("message_position_y", "0.37");
+  Set("message_anchor_x", "0.5");
+  Set("message_anchor_y", "0.5");
+  Show("Two\nlines");
+  const ImVec2 size = Measure("Two\nlines");
+  EXPECT_NEAR(size.y, 160.0f, 0.001f);
+  EXPECT_EQ(Window()->Pos.y, std::trunc(1080.0f * 0.37f - 80.0f));
+}
+
+TEST_F(OverlayWindow, WithoutTheFontUsesTheHostFontUntilItArrives) {
+  host = std::make_unique<host::SimulatedHost>(Options());
+  host->Interface().HoldFontRequests(true);
+  std::string error;
+  ASSERT_TRUE(host->Load(error)) << error;
+  MakeReady();
+  Set("display_message_method", "NewDefault");
+  Show("Stretch!");
+  EXPECT_EQ(Plugin().overlayFont, nullptr);
+  const float hostFontSize = ImGui::GetIO().Fonts->Fonts[0]->FontSize;
+  EXPECT_EQ(Window()->DrawList->VtxBuffer.Size > 0, true);
+  EXPECT_LE(host->LastOverlay().maxY - host->LastOverlay().minY, hostFontSize);
+  Set("message_scale", "10");
+  Show("Stretch!");
+  EXPECT_LE(host->LastOverlay().maxY - host->LastOverlay().minY, hostFontSize)
+      << "the scale has no effect without the font";
+
+  host->Interface().HoldFontRequests(false);
+  Show("Stretch!");
+  ASSERT_NE(Plugin().overlayFont, nullptr) << "found on the first frame it exists";
+  EXPECT_GT(host->LastOverlay().maxY - host->LastOverlay().minY, 100.0f);
+  const std::size_t mark = Mark();
+  Show("Stretch!");
+  EXPECT_TRUE(Calls("GetFont", mark).empty()) << "the cached font is not looked up again";
+}
+
+TEST_F(OverlayWindow, AnswersTheHostsWindowQueries) {
+  Show("Stretch!");
+  auto* window = host->Window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->WindowName(), "tallowmere");
+  EXPECT_EQ(window->WindowTitle(), "tallowmere");
+  EXPECT_FALSE(window->CapturesInput());
+  EXPECT_FALSE(window->IsOverlayActive());
+  Set("display_message_method", "Default");
+  EXPECT_FALSE(host->IsWindowOpen());
+}
