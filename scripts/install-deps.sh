@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs, and only those missing, so a
+# second run costs nothing. `--tests` adds what the full test run needs
+# (sanitizers, fuzzing, valgrind, the Windows cross build and Wine).
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config
+  libimgui-dev libstb-dev fonts-dejavu-core libosmesa6-dev
+  libgtest-dev libgmock-dev
+)
+if [[ "${1:-}" == "--tests" ]]; then
+  packages+=(
+    clang libclang-rt-14-dev valgrind
+    g++-mingw-w64-x86-64 wine64 dpkg-dev zip
+  )
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+
+if ((${#missing[@]} > 0)); then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+fi
