@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the host-actions fuzzer does to a simulated host, read from the fuzz
+// input as a script of lines, so seeds can be written and read by hand and
+// libFuzzer's mutations still land on meaningful words:
+//
+//   set NAME VALUE        console line "NAME VALUE", as a player types it
+//   repeat NAME N TEXT    sets NAME to TEXT repeated up to N bytes (at most
+//                         1 MiB and a little): long lists and huge items
+//   line TEXT             any console line ("openmenu tallowmere", "plugin
+//                         unload", garbage)
+//   event WHICH           goal | replay-begin | replay-end | countdown |
+//                         match-ended | leave-match, or any other event name
+//   mode MODE             online | offline | freeplay | training | replay | menu
+//   spectator 0|1, controller 0|1, pri 0|1, playlist N|none
+//   advance SECONDS       moves virtual time (0..10 s), firing timers and
+//                         frames
+//   fps N                 frames per second while time advances (0..60)
+//   screen W H            canvas and display size for later frames
+//   frame W H             draws one frame now at that size (0..8192)
+//   load | unload | unload-keep | close-module
+//   font-never-loads
+//
+// VALUE and TEXT take the escapes \n \t \0 \\ and \xHH, so any byte can be
+// written; raw bytes other than a line break pass through too. Lines that
+// match nothing are skipped: a mutation that breaks one line leaves the rest.
+namespace fuzz {
+
+enum class Op {
+  Set,
+  Repeat,
+  Line,
+  Event,
+  Mode,
+  Spectator,
+  Controller,
+  Pri,
+  Playlist,
+  Advance,
+  FrameRate,
+  Screen,
+  Frame,
+  Load,
+  Unload,
+  UnloadKeepingTimers,
+  CloseModule,
+  FontNeverLoads,
+};
+
+struct Action {
+  Op op;
+  std::string name;   // variable, event or mode
+  std::string text;   // value, console line or repeated text
+  double number = 0;  // seconds, count, frame rate, flag or playlist
+  bool hasNumber = true;
+  int width = 0;
+  int height = 0;
+};
+
+// Bounds that keep one input quick: time advances and frames are what cost.
+inline constexpr std::size_t kMaxActions = 256;
+inline constexpr double kMaxAdvanceSeconds = 10.0;
+inline constexpr int kMaxFrameRate = 60;
+inline constexpr int kMaxScreenSide = 8192;
+inline constexpr std::size_t kMaxRepeatBytes = (std::size_t{1} << 20) + 64;
+
+std::vector<Action> ParseScript(const std::uint8_t* data, std::size_t size);
+
+// Decodes \n \t \0 \\ and \xHH; a backslash before anything else stays.
+std::string Unescape(const std::string& text);
+
+}  // namespace fuzz

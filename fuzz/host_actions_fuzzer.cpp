@@ -1,0 +1,190 @@
+// Drives the real module through the simulated host with any sequence of
+// host actions (see action_script.h) and holds it to the properties of
+// MessageOracle after every action and every frame. Crashes, sanitizer
+// reports and failed properties all count as findings.
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "action_script.h"
+#include "fuzz_check.h"
+#include "host/simulated_host.h"
+#include "message_oracle.h"
+
+namespace {
+
+const char* const kEventNames[][2] = {
+    {"goal", "Function TAGame.Ball_TA.Explode"},
+    {"replay-begin", "Function GameEvent_Soccar_TA.ReplayPlayback.BeginState"},
+    {"replay-end", "Function GameEvent_Soccar_TA.ReplayPlayback.EndState"},
+    {"countdown", "Function GameEvent_Soccar_TA.Countdown.BeginState"},
+    {"match-ended", "Function TAGame.GameEvent_Soccar_TA.EventMatchEnded"},
+    {"leave-match", "Function TAGame.GFxShell_TA.LeaveMatch"},
+};
+
+// Frames and huge texts are what make an input slow; past these budgets an
+// input goes on without them.
+constexpr int kMaxFramesPerInput = 120;
+constexpr std::size_t kMaxRepeatedBytesPerInput = 3 * (std::size_t{1} << 20);
+constexpr int kStartFrameRate = 10;
+
+std::string EventName(const std::string& word) {
+  for (const auto& entry : kEventNames) {
+    if (word == entry[0]) return entry[1];
+  }
+  return word;
+}
+
+std::string Repeated(const std::string& pattern, std::size_t bytes) {
+  std::string text;
+  if (pattern.empty()) return text;
+  text.reserve(bytes);
+  while (text.size() + pattern.size() <= bytes) text += pattern;
+  text.append(pattern, 0, bytes - text.size());
+  return text;
+}
+
+class Run {
+ public:
+  Run() : host_(Options()), oracle_(host_) {
+    host_.Time().OnFrame([this] { OnFrame(); });
+    std::string error;
+    const bool loaded = host_.Load(error);
+    if (!loaded) std::fprintf(stderr, "cannot load the module: %s\n", error.c_str());
+    FUZZ_CHECK(loaded);
+    oracle_.AfterAction(true);
+  }
+
+  void Do(const fuzz::Action& action) {
+    // Only this action's calls matter; frames clear the log as they go.
+    host_.Log().Clear();
+    bool mayHaveSet = false;
+    switch (action.op) {
+      case fuzz::Op::Set:
+        host_.Execute(action.name + " " + action.text);
+        mayHaveSet = true;
+        break;
+      case fuzz::Op::Repeat: {
+        const auto bytes = static_cast<std::size_t>(action.number);
+        if (repeatedBytes_ + bytes > kMaxRepeatedBytesPerInput) break;
+        repeatedBytes_ += bytes;
+        host_.Execute(action.name + " " + Repeated(action.text, bytes));
+        mayHaveSet = true;
+        break;
+      }
+      case fuzz::Op::Line:
+        host_.Execute(action.text);
+        mayHaveSet = true;
+        break;
+      case fuzz::Op::Event: {
+        const std::string name = EventName(action.name);
+        oracle_.BeforeEvent();
+        host_.FireEvent(name);
+        oracle_.AfterEvent(name);
+        break;
+      }
+      case fuzz::Op::Mode:
+        if (auto mode = host::ParseMode(action.name)) host_.Game().mode = *mode;
+        break;
+      case fuzz::Op::Spectator:
+        host_.Game().spectator = action.number != 0.0;
+        break;
+      case fuzz::Op::Controller:
+        host_.Game().hasController = action.number != 0.0;
+        break;
+      case fuzz::Op::Pri:
+        host_.Game().hasPri = action.number != 0.0;
+        break;
+      case fuzz::Op::Playlist:
+        host_.Game().playlist = action.hasNumber
+                                    ? std::optional<int>(static_cast<int>(action.number))
+                                    : std::nullopt;
+        break;
+      case fuzz::Op::Advance:
+        host_.Advance(action.number);
+        break;
+      case fuzz::Op::FrameRate:
+        if (frames_ < kMaxFramesPerInput) host_.SetFrameRate(static_cast<int>(action.number));
+        break;
+      case fuzz::Op::Screen:
+        host_.SetScreen({action.width, action.height});
+        break;
+      case fuzz::Op::Frame:
+        host_.SetScreen({action.width, action.height});
+        if (frames_ < kMaxFramesPerInput) OnFrame();
+        break;
+      case fuzz::Op::Load: {
+        std::string error;
+        if (!host_.IsLoaded()) FUZZ_CHECK(host_.Load(error));
+        mayHaveSet = true;
+        break;
+      }
+      case fuzz::Op::Unload:
+        host_.Unload();
+        break;
+      case fuzz::Op::UnloadKeepingTimers:
+        host_.UnloadKeepingTimers();
+        break;
+      case fuzz::Op::CloseModule:
+        host_.CloseModule();
+        break;
+      case fuzz::Op::FontNeverLoads:
+        host_.Interface().SetFontNeverLoads(true);
+        break;
+    }
+    oracle_.AfterAction(mayHaveSet);
+  }
+
+ private:
+  static host::HostOptions Options() {
+    host::HostOptions options;
+    options.modulePath = TALLOWMERE_MODULE_PATH;
+    options.framesPerSecond = kStartFrameRate;
+    return options;
+  }
+
+  void OnFrame() {
+    host_.RenderFrame();
+    OnFrameDrawn();
+  }
+
+  void OnFrameDrawn() {
+    oracle_.AfterFrame();
+    host_.Log().Clear();
+    if (++frames_ >= kMaxFramesPerInput) host_.SetFrameRate(0);
+  }
+
+  host::SimulatedHost host_;
+  fuzz::MessageOracle oracle_;
+  int frames_ = 0;
+  std::size_t repeatedBytes_ = 0;
+};
+
+}  // namespace
+
+// libFuzzer keeps pointers to the module's coverage counters, so the module
+// must stay mapped when the host unloads it: one extra reference, never
+// given back, turns every later dlclose into a mere count. Unload and load
+// still destroy and create the plugin object and everything the host keeps
+// for it; only the module's own statics live on. The full unload of the
+// library is exercised by the tests.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (!dlopen(TALLOWMERE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
+    std::fprintf(stderr, "cannot open %s: %s\n", TALLOWMERE_MODULE_PATH, dlerror());
+    std::abort();
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::vector<fuzz::Action> actions = fuzz::ParseScript(data, size);
+  // "Random" picks come from the C library's generator; the same input must
+  // pick the same messages every time it runs.
+  std::srand(1);
+  Run run;
+  for (const fuzz::Action& action : actions) run.Do(action);
+  return 0;
+}

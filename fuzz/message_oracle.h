@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/simulated_host.h"
+
+class Tallowmere;
+
+namespace fuzz {
+
+// The comma-separated items of a message list text, worked out here on its
+// own rather than by the plugin's code: empty items count, nothing is
+// trimmed, and the piece after the last comma counts only when non-empty.
+std::vector<std::string_view> SplitItems(std::string_view text);
+
+// What the host-actions fuzzer holds the plugin to, after every action and
+// every frame:
+//  - the message the plugin holds is only ever replaced by an empty text,
+//    "Example text!" or an item of the lists as their console variables
+//    stand at that moment;
+//  - the plugin's lists are the items of those variables;
+//  - the canvas draws exactly the message the plugin holds, one string per
+//    registered drawable, and at most one drawable is registered;
+//  - the overlay window is placed where that exact message, measured in the
+//    font it is drawn with, belongs;
+//  - an event gives at most one message, and game-finished events give at
+//    most one per kickoff countdown.
+class MessageOracle {
+ public:
+  explicit MessageOracle(host::SimulatedHost& host) : host_(host) {}
+
+  // `listsMayHaveChanged`: the action could have set a console variable.
+  void AfterAction(bool listsMayHaveChanged);
+  void AfterFrame();
+  void BeforeEvent();
+  void AfterEvent(const std::string& eventName);
+
+ private:
+  // The loaded plugin object, or null; notices a new object.
+  Tallowmere* Plugin();
+  // The items of a list variable as it stands now (cached by its text).
+  const std::vector<std::string_view>& ModelList(int which);
+  bool IsItemOfLists(const std::string& message);
+  void CheckListsMatchVariables(const Tallowmere& plugin);
+  void CheckMessageChange(const Tallowmere& plugin);
+  void CheckCanvas(const Tallowmere& plugin);
+  void CheckOverlay(const Tallowmere& plugin);
+
+  host::SimulatedHost& host_;
+  const void* plugin_ = nullptr;
+  std::string lastMessage_;
+  struct CachedList {
+    std::string text;
+    std::vector<std::string_view> items;
+    bool valid = false;
+  };
+  CachedList lists_[2];
+  std::uint32_t serialBeforeEvent_ = 0;
+  bool loadedBeforeEvent_ = false;
+  int finishedSinceCountdown_ = 0;
+};
+
+}  // namespace fuzz
