@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/console.h"
+#include "sdk/pluginsdk.h"
 
 namespace {
 

@@ -22,6 +22,7 @@ TEST_F(Lifetime, LateClearingTimerFindsTheDestroyedObjectGone) {
   EXPECT_EQ(host->Time().Pending(), 1u) << "the clearing timer is still armed";
   host->Advance(5.0);  // fires against the destroyed object: must do nothing
   EXPECT_EQ(host->Time().Pending(), 0u);
+  watch.reset();  // its control block's code lives in the library
   host->CloseModule();
 }
 
@@ -33,5 +34,6 @@ TEST_F(Lifetime, ReadyTimerAfterDeleteMeDoesNothing) {
   const std::size_t mark = Mark();
   host->Advance(2.0);
   EXPECT_EQ(Mark(), mark) << "the timer made no call into the host";
+  watch.reset();  // its control block's code lives in the library
   host->CloseModule();
 }

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The whole test run, from a clean clone on Debian bookworm: installs what it
+# needs, then builds and tests every configuration the plugin ships in.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh --tests
+
+# Linux: the module, the simulated host and its tests, warnings as errors.
+cmake --workflow --preset ci
+
+# The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+cmake --workflow --preset asan
+
+# Tallowmere.dll: cross-built with Dear ImGui from Debian's source package,
+# then loaded and driven by the Windows host under Wine.
+scripts/fetch-imgui-source.sh >/dev/null
+cmake --workflow --preset windows
