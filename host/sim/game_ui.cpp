@@ -1,0 +1,124 @@
+#include "game_ui.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "simulated_host.h"
+
+namespace sim {
+
+namespace {
+
+constexpr float kDefaultToastWidth = 290.0f;
+constexpr float kDefaultToastHeight = 60.0f;
+constexpr float kToastGap = 10.0f;
+
+// A toast asks for its size; the game keeps it to something that fits.
+float ToastSide(float asked, float fallback, float screenSide) {
+  if (!(asked > 0.0f) || !std::isfinite(asked)) asked = fallback;
+  return std::min(asked, std::max(1.0f, screenSide - 2.0f * GameUi::kMargin));
+}
+
+float TextWidth(const ImFont* font, const std::string& text) {
+  if (!font || text.empty()) return 0.0f;
+  return font
+      ->CalcTextSizeA(GameUi::kTextPixels, FLT_MAX, 0.0f, text.data(), text.data() + text.size())
+      .x;
+}
+
+}  // namespace
+
+void GameUi::Collect(host::SimulatedHost& host) {
+  host::PluginServices* services = host.Services();
+  // A new load brings new services whose lists start empty.
+  if (services != services_) {
+    services_ = services;
+    toastsSeen_ = 0;
+    chatSeen_ = 0;
+  }
+  if (!services) return;
+  const auto& toasts = services->Toasts();
+  for (; toastsSeen_ < toasts.size(); ++toastsSeen_) {
+    const host::ToastShown& toast = toasts[toastsSeen_];
+    // The game drops a toast outright while the player has notifications off.
+    if (!toast.notificationsEnabled) continue;
+    toasts_.push_back(Toast{toast.time, toast.title, toast.text, toast.texture,
+                            static_cast<double>(toast.seconds), toast.width, toast.height});
+  }
+  for (const host::TextureLoad& texture : services->Textures()) {
+    if (texture.found) textures_[texture.name] = texture.path;
+  }
+  const auto& chat = services->Chat();
+  for (; chatSeen_ < chat.size(); ++chatSeen_) {
+    chat_.push_back(ChatLine{chat[chatSeen_].time, chat[chatSeen_].text, chat[chatSeen_].sender});
+  }
+}
+
+std::vector<UiMessage> GameUi::Visible(double now, Vector2 screen, const ImFont* font) const {
+  std::vector<UiMessage> visible;
+  const float screenWidth = static_cast<float>(screen.X);
+  const float screenHeight = static_cast<float>(screen.Y);
+
+  std::vector<const Toast*> showing;
+  for (const Toast& toast : toasts_) {
+    if (toast.shownAt <= now && now < toast.shownAt + toast.seconds) showing.push_back(&toast);
+  }
+  // The newest toasts win when there are more than the corner holds.
+  if (showing.size() > kToastSlots) showing.erase(showing.begin(), showing.end() - kToastSlots);
+  float top = kMargin;
+  for (const Toast* toast : showing) {
+    const float width = ToastSide(toast->width, kDefaultToastWidth, screenWidth);
+    const float height = ToastSide(toast->height, kDefaultToastHeight, screenHeight);
+    UiMessage message;
+    message.kind = UiMessage::Kind::Toast;
+    message.shownAt = toast->shownAt;
+    message.title = toast->title;
+    message.text = toast->text;
+    message.texture = toast->texture;
+    message.rect = Rect{screenWidth - kMargin - width, top, width, height};
+    visible.push_back(std::move(message));
+    top += height + kToastGap;
+  }
+
+  std::vector<const ChatLine*> lines;
+  for (const ChatLine& line : chat_) {
+    if (line.shownAt <= now && now < line.shownAt + kChatLineSeconds) lines.push_back(&line);
+  }
+  if (lines.size() > kChatLines) lines.erase(lines.begin(), lines.end() - kChatLines);
+  float row = kMargin + kChatPadding;
+  for (const ChatLine* line : lines) {
+    UiMessage message;
+    message.kind = UiMessage::Kind::ChatLine;
+    message.shownAt = line->shownAt;
+    message.title = line->sender;
+    message.text = line->text;
+    message.rect =
+        Rect{kMargin + kChatPadding, row, TextWidth(font, ChatLineText(message)), kChatRowPixels};
+    visible.push_back(std::move(message));
+    row += kChatRowPixels;
+  }
+  return visible;
+}
+
+Rect GameUi::ChatBox(const std::vector<UiMessage>& visible) {
+  float rows = 0.0f;
+  for (const UiMessage& message : visible) {
+    if (message.kind == UiMessage::Kind::ChatLine) rows += 1.0f;
+  }
+  if (rows == 0.0f) return Rect{};
+  return Rect{kMargin, kMargin, 480.0f, rows * kChatRowPixels + 2.0f * kChatPadding};
+}
+
+std::filesystem::path GameUi::TexturePath(const std::string& name) const {
+  auto found = textures_.find(name);
+  return found == textures_.end() ? std::filesystem::path() : found->second;
+}
+
+std::string GameUi::ChatLineText(const UiMessage& line) {
+  return line.title + ": " + line.text;
+}
+
+}  // namespace sim

@@ -1,0 +1,125 @@
+// tallowmere-sim: plays a scripted match in the simulated host with the
+// plugin loaded; see Usage() for the command line.
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <system_error>
+
+#include "options.h"
+#include "runner.h"
+#include "scenario.h"
+#include "simulated_host.h"
+#include "timeline.h"
+#include "transcript.h"
+
+namespace {
+
+constexpr int kFailure = 1;
+constexpr int kBadInput = 2;
+
+// The plugin library sits beside the program, as the build lays them out;
+// the path the build knew is the fallback for a program run from elsewhere.
+std::filesystem::path ModulePath() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const std::filesystem::path beside = program.parent_path() / TALLOWMERE_MODULE_FILE;
+    if (std::filesystem::is_regular_file(beside, error)) return beside;
+  }
+  return TALLOWMERE_MODULE_PATH;
+}
+
+bool PrepareOutputFolder(const std::filesystem::path& folder, std::string& error) {
+  std::error_code code;
+  std::filesystem::create_directories(folder, code);
+  if (!code && std::filesystem::is_directory(folder, code)) return true;
+  error = "cannot use '" + folder.string() +
+          "' as the output folder: " + (code ? code.message() : std::string("it is not a folder"));
+  return false;
+}
+
+int Fail(const std::string& message, int status) {
+  std::cerr << "tallowmere-sim: " << message << '\n';
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  sim::Options options;
+  std::string error;
+  if (!sim::ParseArguments(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    std::cerr << "tallowmere-sim: " << error << "\nTry 'tallowmere-sim --help'.\n";
+    return kBadInput;
+  }
+  if (options.help) {
+    std::cout << sim::Usage();
+    return 0;
+  }
+
+  const std::string& scenarioPath = options.scenarioPath;
+  std::error_code code;
+  if (std::filesystem::is_directory(scenarioPath, code)) {
+    return Fail("cannot read scenario '" + scenarioPath + "': it is a folder", kFailure);
+  }
+  std::ifstream scenarioFile(scenarioPath);
+  if (!scenarioFile) {
+    return Fail("cannot read scenario '" + scenarioPath + "': " + std::strerror(errno), kFailure);
+  }
+  sim::Scenario scenario;
+  sim::ScenarioError bad;
+  if (!sim::ParseScenario(scenarioFile, scenario, bad)) {
+    std::cerr << scenarioPath << ':' << bad.line << ": " << bad.reason << '\n';
+    return kBadInput;
+  }
+
+  // Everything that will be written is opened before anything plays.
+  std::ofstream transcriptFile;
+  std::ostream* transcript = nullptr;
+  if (options.transcriptPath == "-") {
+    transcript = &std::cout;
+  } else if (!options.transcriptPath.empty()) {
+    transcriptFile.open(options.transcriptPath, std::ios::out | std::ios::trunc);
+    if (!transcriptFile) {
+      return Fail(
+          "cannot write transcript '" + options.transcriptPath + "': " + std::strerror(errno),
+          kFailure);
+    }
+    transcript = &transcriptFile;
+  }
+  if ((scenario.TakesShots() || options.preview) &&
+      !PrepareOutputFolder(options.outputFolder, error)) {
+    return Fail(error, kFailure);
+  }
+
+  host::HostOptions hostOptions;
+  hostOptions.modulePath = ModulePath();
+  hostOptions.framesPerSecond = options.framesPerSecond;
+  host::SimulatedHost host(hostOptions);
+  sim::Runner runner(host, options.outputFolder);
+  // Standard output stays pure JSON Lines when the transcript goes there.
+  std::ostream& timelineOut = transcript == &std::cout ? std::cerr : std::cout;
+  sim::TimelinePrinter timeline(timelineOut);
+  sim::TranscriptWriter writer(transcript ? *transcript : std::cout, options.frames);
+  runner.AddObserver(timeline);
+  if (transcript) runner.AddObserver(writer);
+
+  timelineOut << scenarioPath << ": " << host.Screen().X << 'x' << host.Screen().Y << ", "
+              << options.framesPerSecond << " frames per second\n";
+  const bool played = runner.Play(scenario, error) && (!options.preview || runner.Preview(error));
+  runner.Finish();
+
+  if (!played) {
+    const int line = runner.FailedLine();
+    std::cerr << scenarioPath;
+    if (line > 0) std::cerr << ':' << line;
+    std::cerr << ": " << error << '\n';
+    return kFailure;
+  }
+  if (transcript && !transcript->flush()) {
+    return Fail("cannot write transcript '" + options.transcriptPath + "'", kFailure);
+  }
+  return 0;
+}

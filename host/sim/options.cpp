@@ -1,0 +1,120 @@
+#include "options.h"
+
+#include <charconv>
+
+namespace sim {
+
+namespace {
+
+bool ParseFramesPerSecond(const std::string& text, int& value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size() && value >= 1 &&
+         value <= kMaxFramesPerSecond;
+}
+
+}  // namespace
+
+bool ParseArguments(const std::vector<std::string>& arguments, Options& options,
+                    std::string& error) {
+  options = Options{};
+  std::size_t i = 0;
+  // The value after an option that takes one.
+  const auto value = [&](const std::string& option, std::string& out) {
+    if (i + 1 >= arguments.size()) {
+      error = option + " needs a value";
+      return false;
+    }
+    out = arguments[++i];
+    return true;
+  };
+  for (; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--help" || argument == "-h") {
+      options.help = true;
+      return true;
+    }
+    if (argument == "--frames") {
+      options.frames = true;
+    } else if (argument == "--preview") {
+      options.preview = true;
+    } else if (argument == "--transcript") {
+      if (!value(argument, options.transcriptPath)) return false;
+      if (options.transcriptPath.empty()) {
+        error = "--transcript needs a file name, or - for standard output";
+        return false;
+      }
+    } else if (argument == "--out") {
+      std::string folder;
+      if (!value(argument, folder)) return false;
+      if (folder.empty()) {
+        error = "--out needs a folder name";
+        return false;
+      }
+      options.outputFolder = folder;
+    } else if (argument == "--fps") {
+      std::string rate;
+      if (!value(argument, rate)) return false;
+      if (!ParseFramesPerSecond(rate, options.framesPerSecond)) {
+        error = "--fps takes a whole number from 1 to " + std::to_string(kMaxFramesPerSecond) +
+                ", not '" + rate + "'";
+        return false;
+      }
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      error = "unknown option '" + argument + "'";
+      return false;
+    } else {
+      break;
+    }
+  }
+  if (i >= arguments.size()) {
+    error = "no scenario file given";
+    return false;
+  }
+  options.scenarioPath = arguments[i];
+  if (i + 1 < arguments.size()) {
+    error = "'" + arguments[i + 1] + "' after the scenario file: options go before it";
+    return false;
+  }
+  return true;
+}
+
+std::string Usage() {
+  return R"(Usage: tallowmere-sim [options] SCENARIO
+
+Plays a scripted match in the simulated host with the Tallowmere plugin
+loaded, and prints a timeline of what happened and what the player saw.
+
+Options:
+  --transcript FILE  write every call the plugin made into the host, and every
+                     change of what is visible, as JSON Lines to FILE
+                     (- for standard output; the timeline then goes to
+                     standard error)
+  --frames           include the per-frame canvas and overlay calls in the
+                     transcript
+  --fps N            frames per second of the simulated game (default 60)
+  --out DIR          where `shot` pictures go (default out/)
+  --preview          after the scenario, show "Example text!" by each display
+                     method with the settings as they are, one picture each
+                     (DIR/preview-<Method>.png)
+  --help             show this help
+
+Scenario steps, one a line (# starts a comment):
+  > TEXT             a console line, as a player types it
+  wait SECONDS       let time pass, frames drawn at the frame rate
+  event NAME         goal, replay_begin, replay_end, countdown, match_ended,
+                     leave_match, or a full name such as
+                     "Function TAGame.Ball_TA.Explode"
+  state KEY VALUE    mode online|offline|freeplay|training|replay|menu,
+                     spectator 0|1, controller 0|1, playlist N|none,
+                     notifications 0|1
+  screen WxH         the screen size (default 1920x1080)
+  shot FILE.png      a picture of the current frame, into DIR
+
+Exit status: 0 on success, 2 for a bad scenario or bad arguments, 1 for any
+other failure (a file that cannot be read or written, a plugin that does not
+load).
+)";
+}
+
+}  // namespace sim

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// What the command line asks for.
+struct Options {
+  std::string scenarioPath;
+  // Empty for none, "-" for standard output.
+  std::string transcriptPath;
+  bool frames = false;
+  int framesPerSecond = 60;
+  std::filesystem::path outputFolder = "out";
+  bool preview = false;
+  bool help = false;
+};
+
+constexpr int kMaxFramesPerSecond = 1000;
+
+// Reads the arguments after the program name: options first, then the
+// scenario file. False with the reason on a usage error.
+bool ParseArguments(const std::vector<std::string>& arguments, Options& options,
+                    std::string& error);
+
+std::string Usage();
+
+}  // namespace sim

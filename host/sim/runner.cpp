@@ -1,0 +1,206 @@
+#include "runner.h"
+
+#include <sstream>
+
+#include "simulated_host.h"
+
+namespace sim {
+
+namespace {
+
+const char* const kNotificationsCvar = "cl_notifications_enabled_beta";
+const char* const kPreviewMethods[] = {"Default", "NewDefault", "Notification", "Chat"};
+// Long enough for the overlay's hidden first frame, well inside the one
+// second an example stays.
+constexpr double kPreviewSettle = 0.25;
+
+bool IsPluginLoad(const std::string& line) {
+  std::istringstream words(line);
+  std::string first;
+  std::string second;
+  std::string extra;
+  words >> first >> second;
+  return first == "plugin" && second == "load" && !(words >> extra);
+}
+
+Step ConsoleStep(const std::string& line) {
+  Step step;
+  step.kind = StepKind::Console;
+  step.text = line;
+  step.source = "> " + line;
+  return step;
+}
+
+}  // namespace
+
+Runner::Runner(host::SimulatedHost& host, std::filesystem::path outputFolder)
+    : host_(host), outputFolder_(std::move(outputFolder)) {
+  host_.Time().OnFrame([this] { AfterFrame(); });
+}
+
+Runner::~Runner() {
+  host::SimulatedHost& host = host_;
+  host_.Time().OnFrame([&host] { host.RenderFrame(); });
+}
+
+void Runner::AfterFrame() {
+  host_.RenderFrame();
+  lastFrameTime_ = host_.Time().Now();
+  Observe();
+}
+
+void Runner::Observe() {
+  const std::vector<host::Call>& calls = host_.Log().Calls();
+  for (; callsReported_ < calls.size(); ++callsReported_) {
+    for (RunObserver* observer : observers_) observer->OnCall(calls[callsReported_]);
+  }
+  ui_.Collect(host_);
+  const double now = host_.Time().Now();
+  Screen next = LookAt(host_, ui_, now, screen_);
+  if (SameView(next, screen_)) return;
+  screen_ = std::move(next);
+  for (RunObserver* observer : observers_) observer->OnScreen(now, screen_);
+}
+
+bool Runner::LoadPlugin(std::string& error) {
+  if (!host_.Load(error)) {
+    error = "cannot load the plugin: " + error;
+    return false;
+  }
+  for (RunObserver* observer : observers_) {
+    observer->OnNote(host_.Time().Now(), "plugin loaded");
+  }
+  Observe();
+  return true;
+}
+
+bool Runner::Play(const Scenario& scenario, std::string& error) {
+  if (!scenario.LoadsPluginItself() && !LoadPlugin(error)) return false;
+  for (const Step& step : scenario.steps) {
+    if (!Run(step, error)) return false;
+  }
+  return true;
+}
+
+bool Runner::Run(const Step& step, std::string& error) {
+  for (RunObserver* observer : observers_) observer->OnStep(host_.Time().Now(), step);
+  bool ok = true;
+  switch (step.kind) {
+    case StepKind::Console:
+      ok = RunConsole(step, error);
+      break;
+    case StepKind::Wait:
+      host_.Advance(step.seconds);
+      break;
+    case StepKind::Event:
+      host_.FireEvent(step.text);
+      break;
+    case StepKind::State:
+      ApplyState(step);
+      break;
+    case StepKind::Screen:
+      host_.SetScreen(step.size);
+      break;
+    case StepKind::Shot:
+      ok = TakeShot(step.text, error);
+      break;
+  }
+  Observe();
+  if (!ok) failedLine_ = step.line;
+  return ok;
+}
+
+bool Runner::RunConsole(const Step& step, std::string& error) {
+  // Loading is the host's own business: done here, a library that fails to
+  // load stops the run with the reason instead of going unnoticed.
+  if (IsPluginLoad(step.text)) {
+    if (!host_.IsLoaded()) return LoadPlugin(error);
+    for (RunObserver* observer : observers_) {
+      observer->OnNote(host_.Time().Now(), "console: the plugin is loaded already");
+    }
+    return true;
+  }
+  const bool wasLoaded = host_.IsLoaded();
+  const host::Console::Outcome outcome = host_.Execute(step.text);
+  std::string note;
+  if (outcome == host::Console::Outcome::Unknown) {
+    note = "console: no such command or variable";
+  } else if (outcome == host::Console::Outcome::Refused) {
+    note = "console: value refused";
+  } else if (outcome == host::Console::Outcome::Plugin && wasLoaded && !host_.IsLoaded()) {
+    note = "plugin unloaded";
+  }
+  if (!note.empty()) {
+    for (RunObserver* observer : observers_) observer->OnNote(host_.Time().Now(), note);
+  }
+  return true;
+}
+
+void Runner::ApplyState(const Step& step) {
+  host::GameState& game = host_.Game();
+  switch (step.key) {
+    case StateKey::Mode:
+      game.mode = step.mode;
+      break;
+    case StateKey::Spectator:
+      game.spectator = step.number != 0;
+      break;
+    case StateKey::Controller:
+      game.hasController = step.number != 0;
+      break;
+    case StateKey::Playlist:
+      game.playlist = step.noPlaylist ? std::nullopt : std::optional<int>(step.number);
+      break;
+    case StateKey::Notifications:
+      if (host::ConsoleVariable* notifications = host_.Cvars().Find(kNotificationsCvar)) {
+        notifications->Set(step.number != 0 ? "1" : "0");
+      }
+      break;
+  }
+}
+
+bool Runner::TakeShot(const std::string& fileName, std::string& error) {
+  // The picture is of the frame on screen; before the first one, draw it.
+  if (!host_.LastDrawData()) AfterFrame();
+  const std::filesystem::path path = outputFolder_ / fileName;
+  if (!composer_.Write(host_, ui_, lastFrameTime_, path, error)) {
+    error = "no picture " + path.string() + ": " + error;
+    return false;
+  }
+  for (RunObserver* observer : observers_) {
+    observer->OnNote(host_.Time().Now(), "picture written: " + path.string());
+  }
+  return true;
+}
+
+bool Runner::Preview(std::string& error) {
+  if (!host_.IsLoaded()) {
+    error = "--preview needs the plugin loaded at the end of the scenario";
+    return false;
+  }
+  // Past the plugin's first second, when it starts showing messages.
+  host_.Advance(1.0 + kPreviewSettle);
+  for (const char* method : kPreviewMethods) {
+    const Step change = ConsoleStep(std::string("display_message_method ") + method);
+    if (!Run(change, error)) return false;
+    host_.Advance(kPreviewSettle);
+    Step shot;
+    shot.kind = StepKind::Shot;
+    shot.text = std::string("preview-") + method + ".png";
+    shot.source = "shot " + shot.text;
+    if (!Run(shot, error)) return false;
+    // Lets the example go before the next method shows its own.
+    host_.Advance(1.0);
+  }
+  Observe();
+  return true;
+}
+
+void Runner::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  Observe();
+  for (RunObserver* observer : observers_) observer->OnFinish(host_.Time().Now());
+}
+
+}  // namespace sim

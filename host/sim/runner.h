@@ -1,0 +1,69 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game_ui.h"
+#include "run_observer.h"
+#include "scenario.h"
+#include "screen.h"
+#include "screenshot.h"
+
+namespace host {
+class SimulatedHost;
+}
+
+namespace sim {
+
+// Plays a scenario on a simulated host and tells its observers what
+// happened: steps, the plugin's calls into the host in order, and every
+// change of what the player sees, checked after each frame and each step.
+class Runner {
+ public:
+  // Shots go to `outputFolder`, which must exist by the first shot.
+  Runner(host::SimulatedHost& host, std::filesystem::path outputFolder);
+  ~Runner();
+  Runner(const Runner&) = delete;
+  Runner& operator=(const Runner&) = delete;
+
+  void AddObserver(RunObserver& observer) { observers_.push_back(&observer); }
+
+  // Loads the plugin (unless the first step does), then plays every step.
+  // Stops at the first failure: false with the reason.
+  bool Play(const Scenario& scenario, std::string& error);
+  // Shows "Example text!" by each display method with the settings as they
+  // are and takes one picture of each: preview-<Method>.png.
+  bool Preview(std::string& error);
+  // Tells the observers the run is over.
+  void Finish();
+
+  // The scenario line of the step that failed; 0 when none did or the
+  // failure was not a step's.
+  int FailedLine() const { return failedLine_; }
+  const Screen& CurrentScreen() const { return screen_; }
+  const GameUi& Ui() const { return ui_; }
+
+ private:
+  bool Run(const Step& step, std::string& error);
+  bool RunConsole(const Step& step, std::string& error);
+  void ApplyState(const Step& step);
+  bool TakeShot(const std::string& fileName, std::string& error);
+  bool LoadPlugin(std::string& error);
+  // Reports the calls made since the last look, then the screen if it changed.
+  void Observe();
+  void AfterFrame();
+
+  host::SimulatedHost& host_;
+  std::filesystem::path outputFolder_;
+  std::vector<RunObserver*> observers_;
+  GameUi ui_;
+  Screen screen_;
+  ScreenshotComposer composer_;
+  std::size_t callsReported_ = 0;
+  double lastFrameTime_ = 0.0;
+  int failedLine_ = 0;
+  bool finished_ = false;
+};
+
+}  // namespace sim

@@ -1,0 +1,267 @@
+#include "scenario.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include "event_names.h"
+
+namespace sim {
+
+namespace {
+
+const char* const kBlanks = " \t";
+
+std::string TrimRight(const std::string& text) {
+  const std::size_t end = text.find_last_not_of(kBlanks);
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+std::string TrimLeft(const std::string& text) {
+  const std::size_t start = text.find_first_not_of(kBlanks);
+  return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+// A comment starts at a '#' that begins a word, so "shot goal#1.png" keeps
+// its name.
+std::string WithoutComment(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '#' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t')) {
+      return text.substr(0, i);
+    }
+  }
+  return text;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream stream(text);
+  std::string word;
+  while (stream >> word) words.push_back(word);
+  return words;
+}
+
+// Plain decimals only ("2", "0.5", ".25"): no signs, exponents, hex, or
+// infinities that a general number reader would accept.
+bool ParseSeconds(const std::string& text, double& seconds) {
+  int digits = 0;
+  int points = 0;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      ++digits;
+    } else if (c == '.') {
+      ++points;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || points > 1) return false;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size() &&
+         std::isfinite(seconds);
+}
+
+bool ParseInteger(const std::string& text, int& number) {
+  if (text.empty()) return false;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), number);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+bool ParseSide(const std::string& text, int& side) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  return ParseInteger(text, side) && side >= 1 && side <= kMaxScreenSide;
+}
+
+bool ParseFlag(const std::string& text, int& flag) {
+  if (text != "0" && text != "1") return false;
+  flag = text == "1" ? 1 : 0;
+  return true;
+}
+
+bool EndsWithPng(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string ending = name.substr(name.size() - 4);
+  for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return ending == ".png";
+}
+
+std::string EventChoices() {
+  std::string choices;
+  for (const EventName& event : EventNames()) {
+    if (!choices.empty()) choices += ", ";
+    choices += event.shortName;
+  }
+  return choices + " or a full name such as \"" + EventNames().front().fullName + "\"";
+}
+
+class LineParser {
+ public:
+  LineParser(Step& step, std::string& reason) : step_(step), reason_(reason) {}
+
+  bool Parse(const std::string& body) {
+    if (body[0] == '>') return Console(body.substr(1));
+    const std::string code = TrimRight(WithoutComment(body));
+    step_.source = code;
+    const std::vector<std::string> words = Words(code);
+    const std::string& keyword = words[0];
+    const std::vector<std::string> arguments(words.begin() + 1, words.end());
+    if (keyword == "wait") return Wait(arguments);
+    if (keyword == "event") return Event(TrimLeft(code.substr(keyword.size())));
+    if (keyword == "state") return State(arguments);
+    if (keyword == "screen") return Screen(arguments);
+    if (keyword == "shot") return Shot(arguments);
+    return Fail("unknown step '" + keyword +
+                "' (expected '>', wait, event, state, screen or shot)");
+  }
+
+ private:
+  bool Fail(std::string reason) {
+    reason_ = std::move(reason);
+    return false;
+  }
+
+  bool Arguments(const std::vector<std::string>& arguments, std::size_t count, const char* usage) {
+    if (arguments.size() == count) return true;
+    return Fail(std::string("expected ") + usage);
+  }
+
+  // Everything after '>' is the command line exactly as typed, comment marks
+  // and trailing blanks included: a message may well contain '#'.
+  bool Console(const std::string& rest) {
+    step_.kind = StepKind::Console;
+    step_.text = TrimLeft(rest);
+    step_.source = "> " + step_.text;
+    if (step_.text.empty()) return Fail("'>' needs a console command after it");
+    return true;
+  }
+
+  bool Wait(const std::vector<std::string>& arguments) {
+    step_.kind = StepKind::Wait;
+    if (!Arguments(arguments, 1, "wait SECONDS")) return false;
+    if (!ParseSeconds(arguments[0], step_.seconds)) {
+      return Fail("'" + arguments[0] + "' is not a number of seconds (such as 2 or 0.5)");
+    }
+    if (step_.seconds > kMaxWaitSeconds) {
+      return Fail("waits are at most " + std::to_string(static_cast<int>(kMaxWaitSeconds)) +
+                  " seconds; split a longer one");
+    }
+    return true;
+  }
+
+  bool Event(const std::string& name) {
+    step_.kind = StepKind::Event;
+    if (name.empty()) return Fail("expected event NAME: " + EventChoices());
+    const std::optional<std::string> fullName = ResolveEventName(name);
+    if (!fullName) return Fail("unknown event '" + name + "' (expected " + EventChoices() + ")");
+    step_.text = *fullName;
+    return true;
+  }
+
+  bool State(const std::vector<std::string>& arguments) {
+    step_.kind = StepKind::State;
+    if (!Arguments(arguments, 2, "state KEY VALUE")) return false;
+    const std::string& key = arguments[0];
+    const std::string& value = arguments[1];
+    if (key == "mode") {
+      step_.key = StateKey::Mode;
+      const std::optional<host::Mode> mode = host::ParseMode(value);
+      if (!mode) {
+        return Fail("unknown mode '" + value +
+                    "' (expected online, offline, freeplay, training, replay or menu)");
+      }
+      step_.mode = *mode;
+      return true;
+    }
+    if (key == "playlist") {
+      step_.key = StateKey::Playlist;
+      step_.noPlaylist = value == "none";
+      if (step_.noPlaylist || ParseInteger(value, step_.number)) return true;
+      return Fail("playlist is a whole number or none, not '" + value + "'");
+    }
+    if (key == "spectator") {
+      step_.key = StateKey::Spectator;
+    } else if (key == "controller") {
+      step_.key = StateKey::Controller;
+    } else if (key == "notifications") {
+      step_.key = StateKey::Notifications;
+    } else {
+      return Fail("unknown state '" + key +
+                  "' (expected mode, spectator, controller, playlist or notifications)");
+    }
+    if (!ParseFlag(value, step_.number)) return Fail(key + " is 0 or 1, not '" + value + "'");
+    return true;
+  }
+
+  bool Screen(const std::vector<std::string>& arguments) {
+    step_.kind = StepKind::Screen;
+    if (!Arguments(arguments, 1, "screen WIDTHxHEIGHT")) return false;
+    const std::string& size = arguments[0];
+    const std::size_t cross = size.find_first_of("xX");
+    if (cross == std::string::npos || !ParseSide(size.substr(0, cross), step_.size.X) ||
+        !ParseSide(size.substr(cross + 1), step_.size.Y)) {
+      return Fail("'" + size + "' is not a screen size such as 1920x1080 (sides 1 to " +
+                  std::to_string(kMaxScreenSide) + ")");
+    }
+    return true;
+  }
+
+  // Only a plain file name: a scenario passed around must not be able to
+  // write outside the output folder.
+  bool Shot(const std::vector<std::string>& arguments) {
+    step_.kind = StepKind::Shot;
+    if (!Arguments(arguments, 1, "shot FILE.png")) return false;
+    const std::string& name = arguments[0];
+    if (name.find_first_of("/\\") != std::string::npos || name[0] == '.') {
+      return Fail("'" + name + "' must be a plain file name inside the output folder");
+    }
+    if (!EndsWithPng(name) || name.size() == 4) {
+      return Fail("'" + name + "' must be a file name ending in .png");
+    }
+    step_.text = name;
+    return true;
+  }
+
+  Step& step_;
+  std::string& reason_;
+};
+
+}  // namespace
+
+bool Scenario::LoadsPluginItself() const {
+  return !steps.empty() && steps.front().kind == StepKind::Console &&
+         Words(steps.front().text) == std::vector<std::string>{"plugin", "load"};
+}
+
+bool Scenario::TakesShots() const {
+  for (const Step& step : steps) {
+    if (step.kind == StepKind::Shot) return true;
+  }
+  return false;
+}
+
+bool ParseScenario(std::istream& input, Scenario& scenario, ScenarioError& error) {
+  scenario = Scenario{};
+  std::string line;
+  int number = 0;
+  while (std::getline(input, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string body = TrimLeft(line);
+    if (body.empty() || body[0] == '#') continue;
+    Step step;
+    step.line = number;
+    std::string reason;
+    if (!LineParser(step, reason).Parse(body)) {
+      error = ScenarioError{number, reason};
+      return false;
+    }
+    scenario.steps.push_back(std::move(step));
+  }
+  if (input.bad()) {
+    error = ScenarioError{number, "could not read past this line"};
+    return false;
+  }
+  return true;
+}
+
+}  // namespace sim

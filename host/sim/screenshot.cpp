@@ -1,0 +1,175 @@
+#include "screenshot.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#if TALLOWMERE_HOST_PICTURES
+// Declarations only: Debian's libstb carries the implementation.
+#include <stb/stb_image.h>
+#endif
+
+#include <vector>
+
+#include "simulated_host.h"
+
+namespace sim {
+
+#if TALLOWMERE_HOST_PICTURES
+
+namespace {
+
+// A dark, even backdrop where the game's picture would be: white text
+// stands out and a test can tell text pixels from the rest.
+constexpr float kBackdrop[4] = {0.10f, 0.13f, 0.18f, 1.0f};
+constexpr std::intptr_t kFirstIconTexture = 100;
+
+constexpr ImU32 kChatBoxColour = IM_COL32(0, 0, 0, 110);
+constexpr ImU32 kChatSenderColour = IM_COL32(120, 190, 255, 255);
+constexpr ImU32 kToastColour = IM_COL32(22, 26, 36, 235);
+constexpr ImU32 kToastEdgeColour = IM_COL32(255, 255, 255, 40);
+constexpr ImU32 kToastTitleColour = IM_COL32(255, 214, 102, 255);
+constexpr ImU32 kWhite = IM_COL32(255, 255, 255, 255);
+constexpr float kIconSide = 40.0f;
+
+ImVec2 Corner(const Rect& rect) {
+  return ImVec2(rect.x, rect.y);
+}
+ImVec2 FarCorner(const Rect& rect) {
+  return ImVec2(rect.x + rect.width, rect.y + rect.height);
+}
+
+void AddText(ImDrawList& list, ImFont* font, ImVec2 position, ImU32 colour,
+             const std::string& text) {
+  if (text.empty()) return;
+  list.AddText(font, GameUi::kTextPixels, position, colour, text.data(), text.data() + text.size());
+}
+
+void PaintChat(ImDrawList& list, ImFont* font, const std::vector<UiMessage>& visible) {
+  const Rect box = GameUi::ChatBox(visible);
+  if (box.height <= 0.0f) return;
+  list.AddRectFilled(Corner(box), FarCorner(box), kChatBoxColour, 6.0f);
+  for (const UiMessage& line : visible) {
+    if (line.kind != UiMessage::Kind::ChatLine) continue;
+    const std::string sender = line.title + ": ";
+    const float senderWidth =
+        font->CalcTextSizeA(GameUi::kTextPixels, FLT_MAX, 0.0f, sender.c_str()).x;
+    const ImVec2 at(line.rect.x, line.rect.y + 2.0f);
+    AddText(list, font, at, kChatSenderColour, sender);
+    AddText(list, font, ImVec2(at.x + senderWidth, at.y), kWhite, line.text);
+  }
+}
+
+}  // namespace
+
+ScreenshotComposer::ScreenshotComposer() = default;
+ScreenshotComposer::~ScreenshotComposer() = default;
+
+const host::Image* ScreenshotComposer::Icon(const GameUi& ui, const std::string& textureName) {
+  const std::filesystem::path path = ui.TexturePath(textureName);
+  if (path.empty()) return nullptr;
+  auto found = icons_.find(path);
+  if (found != icons_.end()) return found->second.get();
+  std::unique_ptr<host::Image> icon;
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  if (stbi_uc* pixels = stbi_load(path.string().c_str(), &width, &height, &channels, 4)) {
+    icon = std::make_unique<host::Image>();
+    icon->width = width;
+    icon->height = height;
+    icon->rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4u);
+    stbi_image_free(pixels);
+  }
+  return (icons_[path] = std::move(icon)).get();
+}
+
+bool ScreenshotComposer::Compose(host::SimulatedHost& host, const GameUi& ui, double now,
+                                 host::Image& image, std::string& error) {
+  ImDrawData* frame = host.LastDrawData();
+  if (!frame || !frame->Valid) {
+    error = "no frame has been drawn yet";
+    return false;
+  }
+  host.Interface().MakeCurrent();
+  ImFont* font = host.Interface().CanvasFont();
+  const ImTextureID atlasTexture = ImGui::GetIO().Fonts->TexID;
+
+  host::Image atlas;
+  const std::uint8_t* atlasPixels = host.Interface().AtlasPixels(atlas.width, atlas.height);
+  atlas.rgba.assign(atlasPixels,
+                    atlasPixels + static_cast<std::size_t>(atlas.width) * atlas.height * 4u);
+  host::TextureTable textures{{atlasTexture, &atlas}};
+
+  // The game's own interface, drawn over the frame as the game draws it.
+  ImDrawList decorations(ImGui::GetDrawListSharedData());
+  decorations._ResetForNewFrame();
+  decorations.PushClipRectFullScreen();
+  decorations.PushTextureID(atlasTexture);
+  const Vector2 screen{static_cast<int>(frame->DisplaySize.x),
+                       static_cast<int>(frame->DisplaySize.y)};
+  const std::vector<UiMessage> visible = ui.Visible(now, screen, font);
+  PaintChat(decorations, font, visible);
+  std::intptr_t nextIcon = kFirstIconTexture;
+  for (const UiMessage& toast : visible) {
+    if (toast.kind != UiMessage::Kind::Toast) continue;
+    const Rect& box = toast.rect;
+    decorations.AddRectFilled(Corner(box), FarCorner(box), kToastColour, 8.0f);
+    decorations.AddRect(Corner(box), FarCorner(box), kToastEdgeColour, 8.0f);
+    decorations.PushClipRect(Corner(box), FarCorner(box), true);
+    float textLeft = box.x + 12.0f;
+    if (const host::Image* icon = Icon(ui, toast.texture)) {
+      const ImTextureID id = reinterpret_cast<ImTextureID>(nextIcon++);
+      textures[id] = icon;
+      const ImVec2 iconCorner(box.x + 10.0f, box.y + (box.height - kIconSide) * 0.5f);
+      decorations.AddImage(id, iconCorner,
+                           ImVec2(iconCorner.x + kIconSide, iconCorner.y + kIconSide));
+      textLeft = iconCorner.x + kIconSide + 10.0f;
+    }
+    AddText(decorations, font, ImVec2(textLeft, box.y + 9.0f), kToastTitleColour, toast.title);
+    AddText(decorations, font, ImVec2(textLeft, box.y + 31.0f), kWhite, toast.text);
+    decorations.PopClipRect();
+  }
+  decorations._PopUnusedDrawCmd();
+
+  std::vector<ImDrawList*> lists(frame->CmdLists, frame->CmdLists + frame->CmdListsCount);
+  ImDrawData composed = *frame;
+  if (!decorations.CmdBuffer.empty()) {
+    lists.push_back(&decorations);
+    composed.TotalVtxCount += decorations.VtxBuffer.Size;
+    composed.TotalIdxCount += decorations.IdxBuffer.Size;
+  }
+  composed.CmdLists = lists.data();
+  composed.CmdListsCount = static_cast<int>(lists.size());
+  if (!rasterizer_) rasterizer_ = std::make_unique<host::OffscreenRasterizer>();
+  return rasterizer_->Render(&composed, textures, kBackdrop, image, error);
+}
+
+bool ScreenshotComposer::Write(host::SimulatedHost& host, const GameUi& ui, double now,
+                               const std::filesystem::path& path, std::string& error) {
+  host::Image image;
+  return Compose(host, ui, now, image, error) && host::WritePng(image, path.string(), error);
+}
+
+#else
+
+namespace {
+const char* const kNoPictures = "this build of the host takes no pictures (built without OSMesa)";
+}  // namespace
+
+ScreenshotComposer::ScreenshotComposer() = default;
+ScreenshotComposer::~ScreenshotComposer() = default;
+
+bool ScreenshotComposer::Compose(host::SimulatedHost&, const GameUi&, double, host::Image&,
+                                 std::string& error) {
+  error = kNoPictures;
+  return false;
+}
+
+bool ScreenshotComposer::Write(host::SimulatedHost&, const GameUi&, double,
+                               const std::filesystem::path&, std::string& error) {
+  error = kNoPictures;
+  return false;
+}
+
+#endif
+
+}  // namespace sim

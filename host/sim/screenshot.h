@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "game_ui.h"
+#include "offscreen_rasterizer.h"
+
+namespace host {
+class SimulatedHost;
+}
+
+namespace sim {
+
+// Turns the host's last frame into a picture: the frame's Dear ImGui draw
+// data (canvas text and overlay window) with the game's toasts and chat box
+// drawn over it, rasterised offscreen over a plain backdrop. A host built
+// without pictures (no OSMesa) answers every request with a reason.
+class ScreenshotComposer {
+ public:
+  ScreenshotComposer();
+  ~ScreenshotComposer();
+  ScreenshotComposer(const ScreenshotComposer&) = delete;
+  ScreenshotComposer& operator=(const ScreenshotComposer&) = delete;
+
+  // The frame must have been drawn; `now` is its time, for the toasts.
+  bool Compose(host::SimulatedHost& host, const GameUi& ui, double now, host::Image& image,
+               std::string& error);
+  // Composes and writes a PNG file.
+  bool Write(host::SimulatedHost& host, const GameUi& ui, double now,
+             const std::filesystem::path& path, std::string& error);
+
+ private:
+  // A toast icon by its texture name, read from the file the plugin
+  // registered; null when there is none or it does not decode.
+  const host::Image* Icon(const GameUi& ui, const std::string& textureName);
+
+  // Made at the first picture: a run without pictures never touches Mesa.
+  std::unique_ptr<host::OffscreenRasterizer> rasterizer_;
+  std::map<std::filesystem::path, std::unique_ptr<host::Image>> icons_;
+};
+
+}  // namespace sim
