@@ -2,6 +2,7 @@
 // message for an event.
 
 #include <cstdlib>
+#include <string_view>
 
 #include "plugin/tallowmere.h"
 #include "split_messages.h"
@@ -37,10 +38,12 @@ std::string Tallowmere::PickMessage(int kind) {
   if (poolSize == 0) return std::string();
 
   std::size_t index = 0;
-  const std::string& method = *pickMessageMethod;
-  if (method == "Random") {
+  // Compared as views: the same whole, exact match, but inlined, where a
+  // string against a C string calls into the library for strlen and memcmp.
+  const std::string_view method = *pickMessageMethod;
+  if (method == std::string_view("Random")) {
     index = static_cast<std::size_t>(std::rand()) % poolSize;
-  } else if (method == "Indexed") {
+  } else if (method == std::string_view("Indexed")) {
     if (*cursor >= 0 && static_cast<std::size_t>(*cursor) < poolSize) {
       index = static_cast<std::size_t>(*cursor);
     }
