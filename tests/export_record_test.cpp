@@ -71,3 +71,23 @@ TEST(ExportRecord, HostRefusesAnotherApiVersion) {
   EXPECT_FALSE(module);
   EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
 }
+
+// Only the entry points and the plugin base class are visible: the module's
+// own Dear ImGui must not be found by name, or attaching the host's context
+// would not be what connects the two.
+TEST(ExportRecord, KeepsEverythingElsePrivate) {
+  std::string error;
+  auto module = host::PluginModule::Open(TALLOWMERE_MODULE_PATH, error);
+  ASSERT_TRUE(module) << error;
+  for (const char* hidden : {
+           "_ZN5ImGui17SetCurrentContextEP12ImGuiContext",  // ImGui::SetCurrentContext
+           "_ZN5ImGui5BeginEPKcPbi",                        // ImGui::Begin
+           "GImGui",
+           "_ZN10Tallowmere6onLoadEv",  // Tallowmere::onLoad
+           "_Z13SplitMessagesSt17basic_string_viewIcSt11char_traitsIcEERSt6vectorINSt7__"
+           "cxx1112basic_stringIcS1_SaIcEEESaIS7_EE",
+       }) {
+    EXPECT_EQ(module->Symbol(hidden), nullptr) << hidden;
+  }
+  EXPECT_NE(module->Symbol("_ZN9BakkesMod6Plugin15BakkesModPlugin6onLoadEv"), nullptr);
+}
