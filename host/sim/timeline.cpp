@@ -77,13 +77,16 @@ std::string TimelinePrinter::Describe(const Sight& sight) const {
 }
 
 void TimelinePrinter::OnFinish(double time) {
+  const auto stamp = [](double at) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%9s  ", Seconds(at).c_str());
+    return std::string(text);
+  };
   for (const Entry& entry : entries_) {
     const std::string text = entry.sight >= 0 ? Describe(sights_[entry.sight]) : entry.text;
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%9s  ", Seconds(entry.time).c_str());
-    out_ << stamp << (entry.consequence ? "  " : "") << text << '\n';
+    out_ << stamp(entry.time) << (entry.consequence ? "  " : "") << text << '\n';
   }
-  out_ << "  " << Seconds(time) << "  end\n";
+  out_ << stamp(time) << "end\n";
   out_.flush();
   entries_.clear();
 }

@@ -1,0 +1,174 @@
+// The shipped scenarios, played as tallowmere-sim plays them, checked through
+// the transcripts they write.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "sim_harness.h"
+
+namespace {
+
+// The plugin's own actions a player would notice: commands it runs, toasts,
+// chat lines, and the timers that clear on-screen text.
+const std::set<std::string> kHostActions = {"executeCommand", "Toast", "LogToChatbox",
+                                            "SetTimeout"};
+
+std::vector<const PlayedScenario::Record*> HostActions(const PlayedScenario& played, int from,
+                                                       int to) {
+  std::vector<const PlayedScenario::Record*> actions;
+  for (const PlayedScenario::Record* line : played.Lines(from, to)) {
+    if (kHostActions.count(line->json["call"].text)) actions.push_back(line);
+  }
+  return actions;
+}
+
+// The record index of the step after the one at `step`, or the end.
+int NextStep(const PlayedScenario& played, int step) {
+  int next = step + 1;
+  while (next < static_cast<int>(played.records.size()) && !played.records[next].isStep) ++next;
+  return next;
+}
+
+class ShippedScenarioTest : public ::testing::Test {
+ protected:
+  PlayedScenario Play(const std::string& name, bool withFrames = false) {
+    PlayedScenario played =
+        PlayScenarioFile(ScenariosFolder() / name, withFrames, pictures_.Path());
+    EXPECT_TRUE(played.ok) << name << ": " << played.error;
+    return played;
+  }
+
+  TemporaryFolder pictures_;
+};
+
+// Every shipped scenario plays to the end, and every line of its transcript,
+// frames included, is one JSON object of one of the two kinds, in time order.
+TEST_F(ShippedScenarioTest, EveryScenarioPlaysAndWritesWellFormedJsonLines) {
+  int scenarios = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(ScenariosFolder())) {
+    if (entry.path().extension() != ".scenario") continue;
+    ++scenarios;
+    SCOPED_TRACE(entry.path().filename().string());
+    const PlayedScenario played = Play(entry.path().filename().string(), true);
+    double last = 0.0;
+    int calls = 0;
+    for (const PlayedScenario::Record* line : played.Lines(0)) {
+      ASSERT_TRUE(line->validJson) << line->line;
+      const JsonValue& json = line->json;
+      ASSERT_EQ(json["t"].type, JsonValue::Type::Number) << line->line;
+      EXPECT_GE(json["t"].number, last) << line->line;
+      last = json["t"].number;
+      if (json.Has("call")) {
+        ++calls;
+        EXPECT_EQ(json.members.size(), 3u) << line->line;
+        EXPECT_EQ(json["call"].type, JsonValue::Type::String) << line->line;
+        EXPECT_EQ(json["args"].type, JsonValue::Type::Object) << line->line;
+      } else {
+        ASSERT_TRUE(json.Has("screen")) << line->line;
+        EXPECT_EQ(json.members.size(), 2u) << line->line;
+        EXPECT_EQ(json["screen"].type, JsonValue::Type::Object) << line->line;
+      }
+    }
+    EXPECT_GT(calls, 0);
+  }
+  EXPECT_GE(scenarios, 5);
+}
+
+TEST_F(ShippedScenarioTest, GoalBeforeAnyCountdownShowsNothing) {
+  const PlayedScenario played = Play("online_match.scenario");
+  const int goal = played.StepIndex("event goal");
+  const int countdown = played.StepIndex("event countdown");
+  ASSERT_GE(goal, 0);
+  ASSERT_LT(goal, countdown) << "the scenario scores before its first countdown";
+  EXPECT_TRUE(played.NewMessages(goal, countdown).empty());
+  EXPECT_TRUE(HostActions(played, goal, countdown).empty());
+}
+
+TEST_F(ShippedScenarioTest, GoalDuringReplayShowsNothing) {
+  const PlayedScenario played = Play("online_match.scenario");
+  const int replayBegin = played.StepIndex("event replay_begin");
+  const int replayEnd = played.StepIndex("event replay_end");
+  ASSERT_GE(replayBegin, 0);
+  ASSERT_GT(replayEnd, replayBegin);
+  const int goal = played.StepIndex("event goal", 2);
+  ASSERT_GT(goal, replayBegin) << "the scenario scores during its first replay";
+  ASSERT_LT(goal, replayEnd);
+  EXPECT_TRUE(played.NewMessages(replayBegin, replayEnd).empty());
+  EXPECT_TRUE(HostActions(played, replayBegin, replayEnd).empty());
+  // The goals around the replay do show: one message each.
+  EXPECT_EQ(played.NewMessages(played.StepIndex("event goal", 1), replayBegin).size(), 1u);
+  EXPECT_EQ(played.NewMessages(played.StepIndex("event goal", 3)).size(), 2u)
+      << "the second goal, then the finished match";
+}
+
+TEST_F(ShippedScenarioTest, MatchEndThenLeaveGivesExactlyOneMessage) {
+  const PlayedScenario played = Play("online_match.scenario");
+  const int ended = played.StepIndex("event match_ended");
+  const int left = played.StepIndex("event leave_match");
+  ASSERT_GE(ended, 0);
+  ASSERT_GT(left, ended);
+  const std::vector<JsonValue> messages = played.NewMessages(ended);
+  ASSERT_EQ(messages.size(), 1u);
+  const std::string text = messages[0]["text"].text;
+  EXPECT_TRUE(text == "Do some push-ups!" || text == "Do some sit-ups!") << text;
+  EXPECT_TRUE(HostActions(played, left, -1).empty());
+}
+
+TEST_F(ShippedScenarioTest, ToastWithNotificationsOffSwitchesThemOnJustForIt) {
+  const PlayedScenario played = Play("display_notification.scenario");
+  const int goal = played.StepIndex("event goal");
+  ASSERT_GE(goal, 0);
+  const int next = NextStep(played, goal);
+  std::vector<std::string> sequence;
+  for (const PlayedScenario::Record* action : HostActions(played, goal, next)) {
+    const JsonValue& json = action->json;
+    const std::string& command = json["args"]["command"].text;
+    sequence.push_back(json["call"].text + (command.empty() ? "" : " " + command));
+  }
+  EXPECT_EQ(sequence,
+            (std::vector<std::string>{"executeCommand cl_notifications_enabled_beta 1", "Toast",
+                                      "executeCommand cl_notifications_enabled_beta 0"}));
+
+  const std::vector<JsonValue> shown = played.NewMessages(goal, next);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]["method"].text, "Notification");
+}
+
+TEST_F(ShippedScenarioTest, OverlayShowsFromItsSecondFrameAtTheLayoutsPlace) {
+  const PlayedScenario played = Play("display_new_default.scenario", true);
+  const int choose = played.StepIndex("> display_message_method NewDefault");
+  ASSERT_GE(choose, 0);
+  double opened = -1.0;
+  for (const PlayedScenario::Record* line : played.Lines(choose)) {
+    if (line->json["args"]["command"].text == "openmenu tallowmere") {
+      opened = line->json["t"].number;
+      break;
+    }
+  }
+  ASSERT_GE(opened, 0.0);
+  const std::vector<JsonValue> shown = played.NewMessages(choose);
+  ASSERT_FALSE(shown.empty());
+  const JsonValue& example = shown[0];
+  EXPECT_EQ(example["text"].text, "Example text!");
+  EXPECT_EQ(example["method"].text, "NewDefault");
+
+  // The first frame after the window opens measures it and shows nothing;
+  // the second shows it.
+  double firstSeen = -1.0;
+  for (const PlayedScenario::Record* line : played.Lines(choose)) {
+    if (line->json.Has("screen") && line->json["screen"]["method"].text == "NewDefault") {
+      firstSeen = line->json["t"].number;
+      break;
+    }
+  }
+  EXPECT_NEAR(firstSeen - opened, 2.0 / 60.0, 2e-6);
+
+  // 80 pixels of text (scale 5), centred, its top on row 359 of 1080.
+  const JsonValue& rect = example["rect"];
+  EXPECT_EQ(rect["y"].number, 359.0);
+  EXPECT_EQ(rect["height"].number, 80.0);
+  EXPECT_NEAR(rect["x"].number + rect["width"].number / 2.0, 960.0, 1.0);
+}
+
+}  // namespace

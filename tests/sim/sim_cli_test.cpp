@@ -1,0 +1,151 @@
+// The real tallowmere-sim program: exit status and messages for the ways a
+// run can go wrong, and clean output when it goes right.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "sim_harness.h"
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+  bool exited = false;  // false: killed by a signal, a crash
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+class SimProgramTest : public ::testing::Test {
+ protected:
+  Outcome Run(const std::vector<std::string>& arguments) {
+    const std::filesystem::path out = folder_.Path() / "stdout.txt";
+    const std::filesystem::path err = folder_.Path() / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    std::vector<std::string> all{TALLOWMERE_SIM_PATH};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    Outcome outcome;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      ADD_FAILURE() << "cannot start " << argv[0];
+      return outcome;
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    outcome.exited = WIFEXITED(status);
+    outcome.status = outcome.exited ? WEXITSTATUS(status) : -1;
+    outcome.out = ReadFile(out);
+    outcome.err = ReadFile(err);
+    return outcome;
+  }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::filesystem::path path = folder_.Path() / name;
+    std::ofstream(path) << text;
+    return path.string();
+  }
+
+  TemporaryFolder folder_;
+};
+
+// Every failure is a message on standard error and a status, never a crash.
+TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
+  const std::string badLine = Write("bad_line.scenario", "wait 1\n# fine\njump 3\n");
+  const std::string badEvent = Write("bad_event.scenario", "wait 1\nevent penalty\n");
+  const std::string takesShots = Write("shot.scenario", "wait 0.1\nshot a.png\n");
+  const std::string plain = Write("plain.scenario", "wait 0.1\n");
+  const std::string missing = (folder_.Path() / "missing.scenario").string();
+  const std::string noFolder = (folder_.Path() / "no" / "such" / "t.jsonl").string();
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string errorMentions;
+  };
+  const Case cases[] = {
+      {"bad line", {badLine}, 2, badLine + ":3: unknown step 'jump'"},
+      {"unknown event", {badEvent}, 2, badEvent + ":2: unknown event 'penalty'"},
+      {"missing scenario", {missing}, 1, "cannot read scenario '" + missing + "'"},
+      {"scenario is a folder", {folder_.Path().string()}, 1, "it is a folder"},
+      {"transcript in a missing folder",
+       {"--transcript", noFolder, plain},
+       1,
+       "cannot write transcript '" + noFolder + "'"},
+      {"output folder is a file", {"--out", plain, takesShots}, 1, "as the output folder"},
+      {"output folder cannot be made",
+       {"--out", plain + "/pictures", takesShots},
+       1,
+       "as the output folder"},
+      {"no scenario", {}, 2, "no scenario file given"},
+      {"unknown option", {"--colour", plain}, 2, "unknown option '--colour'"},
+      {"option after the file", {plain, "--frames"}, 2, "options go before it"},
+      {"option without its value", {"--transcript"}, 2, "--transcript needs a value"},
+      {"zero frame rate", {"--fps", "0", plain}, 2, "--fps takes a whole number"},
+      {"frame rate not a number", {"--fps", "fast", plain}, 2, "--fps takes a whole number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = Run(c.arguments);
+    ASSERT_TRUE(outcome.exited) << "crashed";
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_NE(outcome.err.find(c.errorMentions), std::string::npos) << outcome.err;
+  }
+  // A bad scenario stops before anything plays: no pictures, no timeline.
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "out"));
+}
+
+TEST_F(SimProgramTest, HelpShowsUsage) {
+  const Outcome outcome = Run({"--help"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_NE(outcome.out.find("Usage: tallowmere-sim [options] SCENARIO"), std::string::npos);
+  EXPECT_TRUE(outcome.err.empty());
+}
+
+// With the transcript on standard output, that output is JSON Lines alone and
+// the timeline moves to standard error.
+TEST_F(SimProgramTest, TranscriptOnStandardOutputStaysPure) {
+  const std::filesystem::path pictures = folder_.Path() / "pictures";
+  const Outcome outcome = Run({"--transcript", "-", "--out", pictures.string(),
+                               (ScenariosFolder() / "display_chat.scenario").string()});
+  ASSERT_TRUE(outcome.exited);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  std::istringstream lines(outcome.out);
+  std::string line;
+  int count = 0;
+  bool sawChat = false;
+  while (std::getline(lines, line)) {
+    ++count;
+    const std::optional<JsonValue> json = ParseJson(line);
+    ASSERT_TRUE(json.has_value()) << line;
+    sawChat = sawChat || (*json)["call"].text == "LogToChatbox";
+  }
+  EXPECT_GT(count, 20);
+  EXPECT_TRUE(sawChat);
+  EXPECT_NE(outcome.err.find("sees \"Example text!\" by Chat"), std::string::npos) << outcome.err;
+  EXPECT_TRUE(std::filesystem::is_regular_file(pictures / "chat.png"));
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// Reading scenario files: every step kind, and the bad lines that stop a run
+// before anything plays.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "event_names.h"
+#include "scenario.h"
+
+namespace {
+
+using sim::Scenario;
+using sim::ScenarioError;
+using sim::StateKey;
+using sim::StepKind;
+
+bool Parse(const std::string& text, Scenario& scenario, ScenarioError& error) {
+  std::istringstream input(text);
+  return sim::ParseScenario(input, scenario, error);
+}
+
+TEST(ScenarioParserTest, ReadsEveryStepKind) {
+  const std::string text =
+      "# a comment\r\n"
+      "\n"
+      "   > goal_messages \"A, B,\"  \r\n"
+      "> game_finished_messages We're #1!,Well played\n"
+      "wait 2.5   # settle\n"
+      "wait .25\n"
+      "event goal\n"
+      "event Function TAGame.GFxShell_TA.LeaveMatch\n"
+      "state mode offline\n"
+      "state spectator 1\n"
+      "state playlist none\n"
+      "state playlist 11\n"
+      "state notifications 0\n"
+      "screen 1280x720\n"
+      "shot goal#1.png\n";
+  Scenario scenario;
+  ScenarioError error;
+  ASSERT_TRUE(Parse(text, scenario, error)) << error.line << ": " << error.reason;
+  ASSERT_EQ(scenario.steps.size(), 13u);
+  const auto& steps = scenario.steps;
+
+  // Console lines are kept as typed: quotes for the console to take off,
+  // trailing blanks, and '#' that is part of a message.
+  EXPECT_EQ(steps[0].kind, StepKind::Console);
+  EXPECT_EQ(steps[0].line, 3);
+  EXPECT_EQ(steps[0].text, "goal_messages \"A, B,\"  ");
+  EXPECT_EQ(steps[1].text, "game_finished_messages We're #1!,Well played");
+
+  EXPECT_EQ(steps[2].kind, StepKind::Wait);
+  EXPECT_EQ(steps[2].seconds, 2.5);
+  EXPECT_EQ(steps[2].source, "wait 2.5");
+  EXPECT_EQ(steps[3].seconds, 0.25);
+
+  EXPECT_EQ(steps[4].kind, StepKind::Event);
+  EXPECT_EQ(steps[4].text, "Function TAGame.Ball_TA.Explode");
+  EXPECT_EQ(steps[5].text, "Function TAGame.GFxShell_TA.LeaveMatch");
+
+  EXPECT_EQ(steps[6].key, StateKey::Mode);
+  EXPECT_EQ(steps[6].mode, host::Mode::Offline);
+  EXPECT_EQ(steps[7].key, StateKey::Spectator);
+  EXPECT_EQ(steps[7].number, 1);
+  EXPECT_TRUE(steps[8].noPlaylist);
+  EXPECT_FALSE(steps[9].noPlaylist);
+  EXPECT_EQ(steps[9].number, 11);
+  EXPECT_EQ(steps[10].key, StateKey::Notifications);
+  EXPECT_EQ(steps[10].number, 0);
+
+  EXPECT_EQ(steps[11].kind, StepKind::Screen);
+  EXPECT_EQ(steps[11].size.X, 1280);
+  EXPECT_EQ(steps[11].size.Y, 720);
+  EXPECT_EQ(steps[12].kind, StepKind::Shot);
+  EXPECT_EQ(steps[12].text, "goal#1.png");
+
+  EXPECT_FALSE(scenario.LoadsPluginItself());
+  EXPECT_TRUE(scenario.TakesShots());
+}
+
+TEST(ScenarioParserTest, OnlyAFirstPluginLoadStartsWithoutThePlugin) {
+  Scenario scenario;
+  ScenarioError error;
+  ASSERT_TRUE(Parse("# loads itself\n> plugin load\nwait 1\n", scenario, error));
+  EXPECT_TRUE(scenario.LoadsPluginItself());
+  ASSERT_TRUE(Parse("wait 1\n> plugin load\n", scenario, error));
+  EXPECT_FALSE(scenario.LoadsPluginItself());
+  ASSERT_TRUE(Parse("> plugin unload\n", scenario, error));
+  EXPECT_FALSE(scenario.LoadsPluginItself());
+}
+
+TEST(ScenarioParserTest, EveryShortEventNameMapsToItsGameFunction) {
+  for (const sim::EventName& event : sim::EventNames()) {
+    EXPECT_EQ(sim::ResolveEventName(event.shortName), std::string(event.fullName));
+    EXPECT_EQ(sim::ShortEventName(event.fullName), event.shortName);
+  }
+  EXPECT_EQ(sim::EventNames().size(), 6u);
+}
+
+// Each bad line is reported with its own line number (a good line comes
+// first) and a reason that names what is wrong.
+TEST(ScenarioParserTest, BadLinesStopWithTheirLineAndReason) {
+  struct Case {
+    const char* line;
+    const char* reasonMentions;
+  };
+  const Case cases[] = {
+      {"jump 3", "unknown step 'jump'"},
+      {">", "needs a console command"},
+      {">    ", "needs a console command"},
+      {"wait", "expected wait SECONDS"},
+      {"wait 1 2", "expected wait SECONDS"},
+      {"wait -1", "'-1' is not a number of seconds"},
+      {"wait abc", "'abc' is not a number"},
+      {"wait 1e3", "'1e3' is not a number"},
+      {"wait inf", "'inf' is not a number"},
+      {"wait 1.2.3", "'1.2.3' is not a number"},
+      {"wait 3601", "at most 3600 seconds"},
+      {"event", "expected event NAME"},
+      {"event penalty", "unknown event 'penalty'"},
+      {"event GOAL", "unknown event 'GOAL'"},
+      {"event Function", "unknown event 'Function'"},
+      {"state mode moon", "unknown mode 'moon'"},
+      {"state spectator 2", "spectator is 0 or 1, not '2'"},
+      {"state controller yes", "controller is 0 or 1"},
+      {"state notifications", "expected state KEY VALUE"},
+      {"state playlist nine", "playlist is a whole number or none"},
+      {"state weather rain", "unknown state 'weather'"},
+      {"screen 1920", "not a screen size"},
+      {"screen 0x1080", "not a screen size"},
+      {"screen 20000x1080", "not a screen size"},
+      {"screen -5x10", "not a screen size"},
+      {"shot", "expected shot FILE.png"},
+      {"shot ../escape.png", "plain file name"},
+      {"shot /tmp/escape.png", "plain file name"},
+      {"shot sub\\dir.png", "plain file name"},
+      {"shot .hidden.png", "plain file name"},
+      {"shot picture.jpg", "ending in .png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Scenario scenario;
+    ScenarioError error;
+    EXPECT_FALSE(Parse(std::string("wait 1\n\n") + c.line + "\nwait 1\n", scenario, error));
+    EXPECT_EQ(error.line, 3);
+    EXPECT_NE(error.reason.find(c.reasonMentions), std::string::npos) << error.reason;
+  }
+}
+
+}  // namespace

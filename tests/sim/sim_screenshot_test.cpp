@@ -1,0 +1,125 @@
+// Pictures are the frame itself: the text's pixels lie where the layout puts
+// it, for the canvas text and for the overlay window.
+
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include "sim_harness.h"
+
+namespace {
+
+struct Box {
+  int left = 0, top = 0, right = -1, bottom = -1;  // inclusive; empty when right < left
+  bool Empty() const { return right < left; }
+};
+
+// The bounding box of the near-white pixels: the message text on the dark
+// backdrop.
+Box InkBox(const std::filesystem::path& png, int& width, int& height) {
+  int channels = 0;
+  stbi_uc* pixels = stbi_load(png.string().c_str(), &width, &height, &channels, 4);
+  Box box{width, height, -1, -1};
+  if (!pixels) {
+    ADD_FAILURE() << "cannot read " << png << ": " << stbi_failure_reason();
+    return box;
+  }
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const stbi_uc* pixel = pixels + (static_cast<std::size_t>(y) * width + x) * 4;
+      if (pixel[0] > 160 && pixel[1] > 160 && pixel[2] > 160) {
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x);
+        box.bottom = std::max(box.bottom, y);
+      }
+    }
+  }
+  stbi_image_free(pixels);
+  return box;
+}
+
+TEST(ScreenshotTest, TextPixelsLieInTheLayoutsBox) {
+  struct Case {
+    const char* method;
+    const char* setup;
+  };
+  // Default: text 80 pixels high (scale 5 at 1080), centred on (960, 399.6).
+  // NewDefault: the overlay's text box has its top on row 359 and is as high.
+  const Case cases[] = {
+      {"Default", ""},
+      {"NewDefault", "> display_message_method NewDefault\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    TemporaryFolder pictures;
+    const std::string scenario = std::string(c.setup) +
+                                 "> goal_messages Drink some water!\n"
+                                 "state mode online\nwait 1.5\nevent countdown\nevent goal\n"
+                                 "wait 0.5\nshot goal.png\n";
+    const PlayedScenario played = PlayScenarioText(scenario, false, pictures.Path());
+    ASSERT_TRUE(played.ok) << played.error;
+    const std::vector<JsonValue> shown = played.NewMessages(played.StepIndex("event goal"));
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown[0]["method"].text, c.method);
+    const JsonValue& rect = shown[0]["rect"];
+    const double left = rect["x"].number;
+    const double top = rect["y"].number;
+    const double right = left + rect["width"].number;
+    const double bottom = top + rect["height"].number;
+    EXPECT_NEAR((left + right) / 2.0, 960.0, 1.0);
+    EXPECT_NEAR((top + bottom) / 2.0, 399.6, 1.0);
+    EXPECT_NEAR(bottom - top, 80.0, 0.5);
+
+    int width = 0;
+    int height = 0;
+    const Box ink = InkBox(pictures.Path() / "goal.png", width, height);
+    EXPECT_EQ(width, 1920);
+    EXPECT_EQ(height, 1080);
+    ASSERT_FALSE(ink.Empty()) << "no text in the picture";
+    // The glyphs sit inside the text's box, fill most of its width, and are
+    // centred in it as the layout centres the box on the screen.
+    EXPECT_GE(ink.left, left - 1.0);
+    EXPECT_LE(ink.right, right + 1.0);
+    EXPECT_GE(ink.top, top - 1.0);
+    EXPECT_LE(ink.bottom, bottom + 1.0);
+    EXPECT_GT(ink.right - ink.left, 0.9 * (right - left));
+    EXPECT_GT(ink.bottom - ink.top, 0.5 * (bottom - top));
+    EXPECT_NEAR((ink.left + ink.right) / 2.0, 960.0, 4.0);
+  }
+}
+
+// The toast, the bell and the chat box are drawn by the host, in their
+// corners, and only while they show.
+TEST(ScreenshotTest, ToastsAndChatLinesAppearWhereTheTranscriptSays) {
+  TemporaryFolder pictures;
+  const std::string scenario =
+      "wait 1.5\n> display_message_method Notification\nwait 0.1\nshot toast.png\n"
+      "> display_message_method Chat\nwait 1.5\nshot chat.png\n";
+  const PlayedScenario played = PlayScenarioText(scenario, false, pictures.Path());
+  ASSERT_TRUE(played.ok) << played.error;
+  const std::vector<JsonValue> shown = played.NewMessages(0);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0]["method"].text, "Notification");
+  EXPECT_EQ(shown[1]["method"].text, "Chat");
+
+  int width = 0;
+  int height = 0;
+  const Box toastInk = InkBox(pictures.Path() / "toast.png", width, height);
+  const JsonValue& toast = shown[0]["rect"];
+  ASSERT_FALSE(toastInk.Empty());
+  EXPECT_GE(toastInk.left, toast["x"].number);
+  EXPECT_LE(toastInk.right, toast["x"].number + toast["width"].number);
+  EXPECT_GE(toastInk.top, toast["y"].number);
+  EXPECT_LE(toastInk.bottom, toast["y"].number + toast["height"].number);
+
+  // A second later the toast has gone and only the chat line shows.
+  const Box chatInk = InkBox(pictures.Path() / "chat.png", width, height);
+  const JsonValue& chat = shown[1]["rect"];
+  ASSERT_FALSE(chatInk.Empty());
+  EXPECT_GE(chatInk.left, chat["x"].number);
+  EXPECT_LE(chatInk.right, chat["x"].number + chat["width"].number);
+  EXPECT_LE(chatInk.bottom, chat["y"].number + chat["height"].number);
+  EXPECT_LT(chatInk.right, width / 2);
+}
+
+}  // namespace
