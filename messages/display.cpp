@@ -51,9 +51,13 @@ void Tallowmere::ApplyDisplayMethod() {
 
   const std::string& method = *displayMessageMethod;
   if (method == "Default") {
-    gameWrapperRef->RegisterDrawable([self = weak_from_this()](CanvasWrapper canvas) {
-      if (auto plugin = self.lock()) plugin->RenderCanvas(canvas);
-    });
+    // Runs on every frame. The host draws one frame at a time and nothing a
+    // frame does can release the plugin, so seeing that it still exists is
+    // enough; taking a share would cost two atomic operations per frame.
+    gameWrapperRef->RegisterDrawable(
+        [self = weak_from_this(), plugin = this](CanvasWrapper canvas) {
+          if (!self.expired()) plugin->RenderCanvas(canvas);
+        });
     SetDisplayMethodConfigurable(1);
   } else if (method == "NewDefault") {
     cvarManagerRef->executeCommand("openmenu " + WindowName(), false);
