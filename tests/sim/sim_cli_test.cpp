@@ -76,6 +76,7 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
   const std::string badEvent = Write("bad_event.scenario", "wait 1\nevent penalty\n");
   const std::string takesShots = Write("shot.scenario", "wait 0.1\nshot a.png\n");
   const std::string plain = Write("plain.scenario", "wait 0.1\n");
+  const std::string unloads = Write("unloads.scenario", "wait 0.1\n> plugin unload\n");
   const std::string missing = (folder_.Path() / "missing.scenario").string();
   const std::string noFolder = (folder_.Path() / "no" / "such" / "t.jsonl").string();
 
@@ -99,6 +100,10 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
        {"--out", plain + "/pictures", takesShots},
        1,
        "as the output folder"},
+      {"preview without the plugin",
+       {"--preview", "--out", (folder_.Path() / "previews").string(), unloads},
+       1,
+       unloads + ": --preview needs the plugin loaded"},
       {"no scenario", {}, 2, "no scenario file given"},
       {"unknown option", {"--colour", plain}, 2, "unknown option '--colour'"},
       {"option after the file", {plain, "--frames"}, 2, "options go before it"},

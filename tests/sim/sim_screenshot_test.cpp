@@ -123,3 +123,35 @@ TEST(ScreenshotTest, ToastsAndChatLinesAppearWhereTheTranscriptSays) {
 }
 
 }  // namespace
+
+namespace {
+
+// --preview: "Example text!" by each method in turn with the scenario's
+// settings, one picture each, and the on-screen ones sized by the scale.
+TEST(ScreenshotTest, PreviewShowsTheExampleByEachMethodWithTheSettings) {
+  TemporaryFolder pictures;
+  const PlayedScenario played = PlayScenarioText("> message_scale 3\n> message_position_y 0.2\n",
+                                                 false, pictures.Path(), true);
+  ASSERT_TRUE(played.ok) << played.error;
+  const std::vector<JsonValue> shown = played.NewMessages(0);
+  const std::vector<std::string> methods = {"Default", "NewDefault", "Notification", "Chat"};
+  ASSERT_EQ(shown.size(), methods.size());
+  for (std::size_t i = 0; i < methods.size(); ++i) {
+    SCOPED_TRACE(methods[i]);
+    EXPECT_EQ(shown[i]["method"].text, methods[i]);
+    EXPECT_EQ(shown[i]["text"].text, "Example text!");
+    int width = 0;
+    int height = 0;
+    const Box ink = InkBox(pictures.Path() / ("preview-" + methods[i] + ".png"), width, height);
+    EXPECT_FALSE(ink.Empty());
+    if (i < 2) {
+      const JsonValue& rect = shown[i]["rect"];
+      EXPECT_NEAR(rect["height"].number, 48.0, 0.5);
+      EXPECT_NEAR(rect["y"].number + rect["height"].number / 2.0, 216.0, 1.0);
+      EXPECT_GE(ink.top, rect["y"].number - 1.0);
+      EXPECT_LE(ink.bottom, rect["y"].number + rect["height"].number + 1.0);
+    }
+  }
+}
+
+}  // namespace
