@@ -49,7 +49,10 @@ void Tallowmere::OnWindowClose() {}
 void Tallowmere::DrawOverlay() {
   if (!overlayFont) overlayFont = gameWrapperRef->GetGUIManager().GetFont(kFontName);
 
-  const std::string text = currentMessage;
+  // Measured and drawn straight from the message: the host calls in one
+  // callback at a time and nothing in this frame can change it, so a copy
+  // would only cost a heap block per frame for a long message.
+  const std::string& text = currentMessage;
   const char* const textEnd = text.data() + text.size();
   if (overlayFont) {
     // Written into the host's font every frame and never restored: the font
