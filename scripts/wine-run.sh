@@ -12,6 +12,8 @@
 # Environment:
 #   TALLOWMERE_WINEPREFIX  prefix to use (default: ${XDG_CACHE_HOME:-~/.cache}/tallowmere-wine)
 #   TALLOWMERE_WINE        wine loader to use (default: wine64, /usr/lib/wine/wine64, wine)
+#   TALLOWMERE_WINESERVER_LINGER  seconds the server started by --prepare stays
+#                          up after its last program (default 30)
 #   WINEDEBUG              passed through if set; defaults to -all so Wine's
 #                          fixme/err chatter never mixes with the program's output
 set -eu
@@ -92,6 +94,18 @@ if ! prefix_ready; then
 fi
 
 if [ "$1" = "--prepare" ]; then
+    # Start the server and Wine's own background services (services.exe,
+    # winedevice.exe, ...) now, detached from our output, and keep them up
+    # while programs keep coming. Otherwise the first program of each burst
+    # starts them, they inherit that program's stdout and stderr, and a
+    # caller that reads to the end of those (ctest does) waits until they
+    # exit, seconds after the program itself. The server goes away by itself
+    # once nothing has used it for a while; one that is running already is
+    # left as it is.
+    server="$(dirname "$wine")/wineserver"
+    [ -x "$server" ] || server=wineserver
+    "$server" -p"${TALLOWMERE_WINESERVER_LINGER:-30}" </dev/null >/dev/null 2>&1 || true
+    "$wine" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
     echo "wine-run: prefix $prefix ready ($wine_version)"
     exit 0
 fi
