@@ -32,7 +32,13 @@ class ScreenshotComposer {
   bool Write(host::SimulatedHost& host, const GameUi& ui, double now,
              const std::filesystem::path& path, std::string& error);
 
+  // Whether this build takes pictures at all; if not, why (no OSMesa: the
+  // Windows build).
+  static bool Available();
+  static const char* WhyUnavailable();
+
  private:
+#if TALLOWMERE_HOST_PICTURES
   // A toast icon by its texture name, read from the file the plugin
   // registered; null when there is none or it does not decode.
   const host::Image* Icon(const GameUi& ui, const std::string& textureName);
@@ -40,6 +46,7 @@ class ScreenshotComposer {
   // Made at the first picture: a run without pictures never touches Mesa.
   std::unique_ptr<host::OffscreenRasterizer> rasterizer_;
   std::map<std::filesystem::path, std::unique_ptr<host::Image>> icons_;
+#endif
 };
 
 }  // namespace sim
