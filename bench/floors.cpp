@@ -1,5 +1,6 @@
 #include "floors.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace bench {
@@ -27,6 +28,10 @@ void DrawOverlayFloor(const OverlayFloorArguments& arguments) {
 
 std::string CopyFirstItem(const std::vector<std::string>& list) {
   return list.front();
+}
+
+std::string CopyRandomItem(const std::vector<std::string>& list) {
+  return list[static_cast<std::size_t>(std::rand()) % list.size()];
 }
 
 std::size_t CountCommas(std::string_view text) {

@@ -40,6 +40,10 @@ void DrawOverlayFloor(const OverlayFloorArguments& arguments);
 // What a pick cannot avoid: returning a copy of one item.
 std::string CopyFirstItem(const std::vector<std::string>& list);
 
+// What the "Random" method cannot avoid on top of that: the C library's rand.
+// Not a floor with a goal; it shows what bounds that method.
+std::string CopyRandomItem(const std::vector<std::string>& list);
+
 // What a split cannot avoid: finding every comma, one memchr pass.
 std::size_t CountCommas(std::string_view text);
 

@@ -30,6 +30,22 @@ void PickMessage(benchmark::State& state, const char* method, bool combined) {
       });
 }
 
+// Not a goal: the C library's rand and a copy, beside the copy alone. "Random"
+// can come no closer to the floor than this.
+void RandAndCopy(benchmark::State& state) {
+  const std::vector<std::string>& list = bench::SharedHost().Plugin().goalMessages;
+  bench::MeasurePaired(
+      state, kBlock,
+      [&list](std::int64_t calls) {
+        return bench::TimeCalls(calls,
+                                [&] { benchmark::DoNotOptimize(bench::CopyRandomItem(list)); });
+      },
+      [&list](std::int64_t calls) {
+        return bench::TimeCalls(calls,
+                                [&] { benchmark::DoNotOptimize(bench::CopyFirstItem(list)); });
+      });
+}
+
 }  // namespace
 
 // "other" stands for any text that names no method: the first item, always.
@@ -39,3 +55,4 @@ BENCHMARK_CAPTURE(PickMessage, other_own, "other", false)->UseManualTime();
 BENCHMARK_CAPTURE(PickMessage, Random_combined, "Random", true)->UseManualTime();
 BENCHMARK_CAPTURE(PickMessage, Indexed_combined, "Indexed", true)->UseManualTime();
 BENCHMARK_CAPTURE(PickMessage, other_combined, "other", true)->UseManualTime();
+BENCHMARK(RandAndCopy)->UseManualTime();

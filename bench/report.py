@@ -19,7 +19,7 @@ THROUGHPUT_GOALS = {"SplitMessages": 0.5}
 # the same host calls and so only the copies those calls force.
 ALLOCATION_GOALS = ("RenderCanvas", "DrawOverlay")
 SMALL_MESSAGE = "chars:13"
-ORDER = ["RenderCanvas", "DrawOverlay", "PickMessage", "SplitMessages"]
+ORDER = ["RenderCanvas", "DrawOverlay", "PickMessage", "RandAndCopy", "SplitMessages"]
 MIB = 1 << 20
 
 
@@ -103,10 +103,10 @@ def main():
         else:
             time = f"{number(run['median_ns'])} ns"
             floor = f"{number(run['floor_ns'])} ns"
-            goal = TIME_GOALS[group]
-            met = ratio <= goal
+            goal = TIME_GOALS.get(group)
+            met = goal is None or ratio <= goal
             result = f"{ratio:.2f}×"
-            goal_text = f"≤ {goal}×"
+            goal_text = f"≤ {goal}×" if goal else "(a bound, no goal)"
         if not met:
             unmet.append(f"{shown(name)} (time)")
         allocations_met = True
@@ -117,7 +117,7 @@ def main():
                 unmet.append(f"{shown(name)} (allocations)")
         out.append(
             f"| {shown(name)} | {time} | {floor} | {result} | {goal_text} "
-            f"| {'yes' if met else 'no'} | {number(run['allocs'], 2)}"
+            f"| {'–' if goal is None else 'yes' if met else 'no'} | {number(run['allocs'], 2)}"
             f"{'' if allocations_met else ' (goal: ' + number(allowed, 0) + ')'} "
             f"| {number(run['floor_allocs'], 2)} |"
         )
