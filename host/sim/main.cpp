@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
   if (options.transcriptPath == "-") {
     transcript = &std::cout;
   } else if (!options.transcriptPath.empty()) {
-    transcriptFile.open(options.transcriptPath, std::ios::out | std::ios::trunc);
+    // Binary: the same bytes on Windows as on Linux, no CR before each LF.
+    transcriptFile.open(options.transcriptPath, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!transcriptFile) {
       return Fail(
           "cannot write transcript '" + options.transcriptPath + "': " + std::strerror(errno),
@@ -89,8 +90,18 @@ int main(int argc, char** argv) {
     }
     transcript = &transcriptFile;
   }
-  if ((scenario.TakesShots() || options.preview) &&
-      !PrepareOutputFolder(options.outputFolder, error)) {
+  if (!sim::ScreenshotComposer::Available()) {
+    if (options.preview) {
+      return Fail(
+          std::string("--preview takes pictures, and ") + sim::ScreenshotComposer::WhyUnavailable(),
+          kBadInput);
+    }
+    if (scenario.TakesShots()) {
+      std::cerr << "tallowmere-sim: the scenario's shot steps are skipped: "
+                << sim::ScreenshotComposer::WhyUnavailable() << '\n';
+    }
+  } else if ((scenario.TakesShots() || options.preview) &&
+             !PrepareOutputFolder(options.outputFolder, error)) {
     return Fail(error, kFailure);
   }
 

@@ -160,6 +160,15 @@ void Runner::ApplyState(const Step& step) {
 }
 
 bool Runner::TakeShot(const std::string& fileName, std::string& error) {
+  // Without pictures the rest of the scenario still plays, so a scenario
+  // gives the same timeline and transcript on every build.
+  if (!ScreenshotComposer::Available()) {
+    for (RunObserver* observer : observers_) {
+      observer->OnNote(host_.Time().Now(),
+                       "no picture " + fileName + ": " + ScreenshotComposer::WhyUnavailable());
+    }
+    return true;
+  }
   // The picture is of the frame on screen; before the first one, draw it.
   if (!host_.LastDrawData()) AfterFrame();
   const std::filesystem::path path = outputFolder_ / fileName;

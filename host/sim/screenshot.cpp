@@ -63,6 +63,13 @@ void PaintChat(ImDrawList& list, ImFont* font, const std::vector<UiMessage>& vis
 ScreenshotComposer::ScreenshotComposer() = default;
 ScreenshotComposer::~ScreenshotComposer() = default;
 
+bool ScreenshotComposer::Available() {
+  return true;
+}
+const char* ScreenshotComposer::WhyUnavailable() {
+  return "";
+}
+
 const host::Image* ScreenshotComposer::Icon(const GameUi& ui, const std::string& textureName) {
   const std::filesystem::path path = ui.TexturePath(textureName);
   if (path.empty()) return nullptr;
@@ -152,8 +159,16 @@ bool ScreenshotComposer::Write(host::SimulatedHost& host, const GameUi& ui, doub
 #else
 
 namespace {
-const char* const kNoPictures = "this build of the host takes no pictures (built without OSMesa)";
+const char* const kNoPictures =
+    "this build of the host takes no pictures (they need OSMesa, which only the Linux build has)";
 }  // namespace
+
+bool ScreenshotComposer::Available() {
+  return false;
+}
+const char* ScreenshotComposer::WhyUnavailable() {
+  return kNoPictures;
+}
 
 ScreenshotComposer::ScreenshotComposer() = default;
 ScreenshotComposer::~ScreenshotComposer() = default;
