@@ -105,7 +105,9 @@ def main():
             floor = f"{number(run['floor_ns'])} ns"
             goal = TIME_GOALS.get(group)
             met = goal is None or ratio <= goal
-            result = f"{ratio:.2f}×"
+            # Two decimals, or three where two would hide the verdict.
+            digits = 3 if goal and (round(ratio, 2) <= goal) != met else 2
+            result = f"{ratio:.{digits}f}×"
             goal_text = f"≤ {goal}×" if goal else "(a bound, no goal)"
         if not met:
             unmet.append(f"{shown(name)} (time)")

@@ -3,14 +3,21 @@
 # the same run, counts the per-frame paths' instructions under callgrind, and
 # prints the table that bench/README.md keeps.
 #
-#   bench/run.sh                 # everything, about two minutes
+#   bench/run.sh                 # everything, a minute or two
 #   REPETITIONS=3 bench/run.sh   # fewer repetitions, quicker
+#
+# Needs Debian's libbenchmark-dev and valgrind. Results stay in
+# build/bench/results (timings.json, the callgrind dumps, table.md).
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/bench"
 results="$build/results"
 repetitions=${REPETITIONS:-5}
+
+for tool in valgrind python3; do
+  command -v "$tool" >/dev/null || { echo "run.sh needs $tool (apt-get install $tool)" >&2; exit 1; }
+done
 
 cd "$root"
 cmake --preset bench >/dev/null
