@@ -62,15 +62,18 @@ void Runner::Observe() {
   for (RunObserver* observer : observers_) observer->OnScreen(now, screen_);
 }
 
+// After what led to it has been reported.
+void Runner::Note(const std::string& note) {
+  Observe();
+  for (RunObserver* observer : observers_) observer->OnNote(host_.Time().Now(), note);
+}
+
 bool Runner::LoadPlugin(std::string& error) {
   if (!host_.Load(error)) {
     error = "cannot load the plugin: " + error;
     return false;
   }
-  for (RunObserver* observer : observers_) {
-    observer->OnNote(host_.Time().Now(), "plugin loaded");
-  }
-  Observe();
+  Note("plugin loaded");
   return true;
 }
 
@@ -115,9 +118,7 @@ bool Runner::RunConsole(const Step& step, std::string& error) {
   // load stops the run with the reason instead of going unnoticed.
   if (IsPluginLoad(step.text)) {
     if (!host_.IsLoaded()) return LoadPlugin(error);
-    for (RunObserver* observer : observers_) {
-      observer->OnNote(host_.Time().Now(), "console: the plugin is loaded already");
-    }
+    Note("console: the plugin is loaded already");
     return true;
   }
   const bool wasLoaded = host_.IsLoaded();
@@ -130,9 +131,7 @@ bool Runner::RunConsole(const Step& step, std::string& error) {
   } else if (outcome == host::Console::Outcome::Plugin && wasLoaded && !host_.IsLoaded()) {
     note = "plugin unloaded";
   }
-  if (!note.empty()) {
-    for (RunObserver* observer : observers_) observer->OnNote(host_.Time().Now(), note);
-  }
+  if (!note.empty()) Note(note);
   return true;
 }
 
@@ -163,10 +162,7 @@ bool Runner::TakeShot(const std::string& fileName, std::string& error) {
   // Without pictures the rest of the scenario still plays, so a scenario
   // gives the same timeline and transcript on every build.
   if (!ScreenshotComposer::Available()) {
-    for (RunObserver* observer : observers_) {
-      observer->OnNote(host_.Time().Now(),
-                       "no picture " + fileName + ": " + ScreenshotComposer::WhyUnavailable());
-    }
+    Note("no picture " + fileName + ": " + ScreenshotComposer::WhyUnavailable());
     return true;
   }
   // The picture is of the frame on screen; before the first one, draw it.
@@ -176,9 +172,7 @@ bool Runner::TakeShot(const std::string& fileName, std::string& error) {
     error = "no picture " + path.string() + ": " + error;
     return false;
   }
-  for (RunObserver* observer : observers_) {
-    observer->OnNote(host_.Time().Now(), "picture written: " + path.string());
-  }
+  Note("picture written: " + path.string());
   return true;
 }
 

@@ -53,6 +53,7 @@ class Runner {
   // Reports the calls made since the last look, then the screen if it changed.
   void Observe();
   void AfterFrame();
+  void Note(const std::string& note);
 
   host::SimulatedHost& host_;
   std::filesystem::path outputFolder_;
