@@ -159,14 +159,15 @@ void Runner::ApplyState(const Step& step) {
 }
 
 bool Runner::TakeShot(const std::string& fileName, std::string& error) {
-  // Without pictures the rest of the scenario still plays, so a scenario
-  // gives the same timeline and transcript on every build.
+  // The picture is of the frame on screen; before the first one, draw it.
+  if (!host_.LastDrawData()) AfterFrame();
+  // Without pictures the rest of the scenario still plays, and the step has
+  // done all it does to the run, so a scenario gives the same transcript on
+  // every build.
   if (!ScreenshotComposer::Available()) {
     Note("no picture " + fileName + ": " + ScreenshotComposer::WhyUnavailable());
     return true;
   }
-  // The picture is of the frame on screen; before the first one, draw it.
-  if (!host_.LastDrawData()) AfterFrame();
   const std::filesystem::path path = outputFolder_ / fileName;
   if (!composer_.Write(host_, ui_, lastFrameTime_, path, error)) {
     error = "no picture " + path.string() + ": " + error;
