@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace host {
 
@@ -155,7 +156,12 @@ void SimulatedHost::RenderFrame() {
     ImGui::LogFinish();
     io.SetClipboardTextFn = savedSetClipboard;
     io.ClipboardUserData = savedClipboardData;
-    if (!overlayText.empty() && overlayText.back() == '\n') overlayText.pop_back();
+    // The log ends with Dear ImGui's newline, which is "\r\n" on Windows.
+    const std::string_view newline = IM_NEWLINE;
+    if (overlayText.size() >= newline.size() &&
+        overlayText.compare(overlayText.size() - newline.size(), newline.size(), newline) == 0) {
+      overlayText.resize(overlayText.size() - newline.size());
+    }
   }
   record_.SetInFrame(false);
 
