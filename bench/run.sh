@@ -15,11 +15,8 @@ build="$root/build/bench"
 results="$build/results"
 repetitions=${REPETITIONS:-5}
 
-for tool in valgrind python3; do
-  command -v "$tool" >/dev/null || { echo "run.sh needs $tool (apt-get install $tool)" >&2; exit 1; }
-done
-
 cd "$root"
+scripts/install-deps.sh --bench
 cmake --preset bench >/dev/null
 cmake --build --preset bench >/dev/null
 

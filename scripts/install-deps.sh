@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, and only those missing, so a
 # second run costs nothing. `--tests` adds what the full test run needs
-# (sanitizers, fuzzing, valgrind, the Windows cross build and Wine).
+# (sanitizers, fuzzing, valgrind, the Windows cross build and Wine);
+# `--bench` what the benchmarks need.
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,8 @@ if [[ "${1:-}" == "--tests" ]]; then
     clang libclang-rt-14-dev valgrind
     g++-mingw-w64-x86-64 wine64 dpkg-dev zip
   )
+elif [[ "${1:-}" == "--bench" ]]; then
+  packages+=(libbenchmark-dev valgrind python3)
 fi
 
 missing=()
