@@ -33,7 +33,9 @@ Gui::Gui(Recorder& record, std::filesystem::path fontsFolder)
   io.Fonts->AddFontDefault();
   const std::filesystem::path canvasFont = FindFontFile(kCanvasFontFile);
   if (!canvasFont.empty()) {
-    canvasFont_ = io.Fonts->AddFontFromFileTTF(canvasFont.string().c_str(), 16.0f);
+    // Rasterised large and drawn scaled down, so big canvas text stays sharp
+    // in pictures; sizes are measured from the font's outlines either way.
+    canvasFont_ = io.Fonts->AddFontFromFileTTF(canvasFont.string().c_str(), 64.0f);
   }
   if (!canvasFont_) canvasFont_ = io.Fonts->Fonts[0];
   BuildAtlas();
