@@ -7,4 +7,4 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default --target tallowmere-sim
-build/default/host/sim/tallowmere-sim --out out "${@:-scenarios/online_match.txt}"
+build/default/tallowmere-sim --out out "${@:-scenarios/online_match.scenario}"
