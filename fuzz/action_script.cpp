@@ -63,7 +63,7 @@ constexpr Keyword kKeywords[] = {
     {"unload", Op::Unload},
     {"unload-keep", Op::UnloadKeepingTimers},
     {"close-module", Op::CloseModule},
-    {"font-never-loads", Op::FontNeverLoads},
+    {"fonts-never-load", Op::FontsNeverLoad},
 };
 
 bool ParseLine(std::string_view line, Action& action) {
@@ -119,7 +119,7 @@ bool ParseLine(std::string_view line, Action& action) {
     case Op::Unload:
     case Op::UnloadKeepingTimers:
     case Op::CloseModule:
-    case Op::FontNeverLoads:
+    case Op::FontsNeverLoad:
       return true;
   }
   return false;

@@ -24,7 +24,8 @@
 //   screen W H            canvas and display size for later frames
 //   frame W H             draws one frame now at that size (0..8192)
 //   load | unload | unload-keep | close-module
-//   font-never-loads
+//   fonts-never-load      anywhere in the script: the whole input runs on a
+//                         host whose font requests never arrive
 //
 // VALUE and TEXT take the escapes \n \t \0 \\ and \xHH, so any byte can be
 // written; raw bytes other than a line break pass through too. Lines that
@@ -49,7 +50,7 @@ enum class Op {
   Unload,
   UnloadKeepingTimers,
   CloseModule,
-  FontNeverLoads,
+  FontsNeverLoad,
 };
 
 struct Action {

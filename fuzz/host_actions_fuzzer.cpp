@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,6 +31,7 @@ const char* const kEventNames[][2] = {
 constexpr int kMaxFramesPerInput = 120;
 constexpr std::size_t kMaxRepeatedBytesPerInput = 3 * (std::size_t{1} << 20);
 constexpr int kStartFrameRate = 10;
+constexpr Vector2 kStartScreen{1920, 1080};
 
 std::string EventName(const std::string& word) {
   for (const auto& entry : kEventNames) {
@@ -47,15 +49,62 @@ std::string Repeated(const std::string& pattern, std::size_t bytes) {
   return text;
 }
 
+host::HostOptions Options() {
+  host::HostOptions options;
+  options.modulePath = TALLOWMERE_MODULE_PATH;
+  options.framesPerSecond = kStartFrameRate;
+  options.screen = kStartScreen;
+  return options;
+}
+
+// Building a host's font atlas costs far more than a whole input, so two
+// hosts live for the whole process and every input starts on one of them
+// from the same state: either the overlay font is in the atlas from the
+// start, or it never arrives.
+host::SimulatedHost& SharedHost(bool fontsNeverLoad) {
+  static host::SimulatedHost withFont(Options());
+  static host::SimulatedHost withoutFont(Options());
+  static const bool prepared = [] {
+    withFont.Interface().LoadFont("Ubuntu-Bold-72", "Ubuntu-Bold.ttf", 72, nullptr, nullptr);
+    withFont.RenderFrame();
+    withoutFont.Interface().HoldFontRequests(true);
+    return true;
+  }();
+  (void)prepared;
+  return fontsNeverLoad ? withoutFont : withFont;
+}
+
+// One input's run on a shared host: puts the host back to its starting state,
+// loads the plugin, and unloads it again at the end.
 class Run {
  public:
-  Run() : host_(Options()), oracle_(host_) {
+  explicit Run(host::SimulatedHost& host) : host_(host), oracle_(host) {
     host_.Time().OnFrame([this] { OnFrame(); });
+    host_.SetFrameRate(kStartFrameRate);
+    host_.SetScreen(kStartScreen);
+    host::GameState& game = host_.Game();
+    game.mode = host::Mode::Menu;
+    game.hasController = true;
+    game.hasPri = true;
+    game.spectator = false;
+    game.playlist = 0;
+    if (host::ConsoleVariable* notifications =
+            host_.Cvars().Find("cl_notifications_enabled_beta")) {
+      notifications->Set("1");
+    }
+    host_.Log().Clear();
     std::string error;
     const bool loaded = host_.Load(error);
     if (!loaded) std::fprintf(stderr, "cannot load the module: %s\n", error.c_str());
     FUZZ_CHECK(loaded);
     oracle_.AfterAction(true);
+  }
+
+  ~Run() {
+    host_.Unload();
+    host_.CloseModule();
+    host_.Time().OnFrame([] {});
+    host_.Log().Clear();
   }
 
   void Do(const fuzz::Action& action) {
@@ -99,9 +148,8 @@ class Run {
         host_.Game().hasPri = action.number != 0.0;
         break;
       case fuzz::Op::Playlist:
-        host_.Game().playlist = action.hasNumber
-                                    ? std::optional<int>(static_cast<int>(action.number))
-                                    : std::nullopt;
+        host_.Game().playlist =
+            action.hasNumber ? std::optional<int>(static_cast<int>(action.number)) : std::nullopt;
         break;
       case fuzz::Op::Advance:
         host_.Advance(action.number);
@@ -131,21 +179,13 @@ class Run {
       case fuzz::Op::CloseModule:
         host_.CloseModule();
         break;
-      case fuzz::Op::FontNeverLoads:
-        host_.Interface().SetFontNeverLoads(true);
+      case fuzz::Op::FontsNeverLoad:
         break;
     }
     oracle_.AfterAction(mayHaveSet);
   }
 
  private:
-  static host::HostOptions Options() {
-    host::HostOptions options;
-    options.modulePath = TALLOWMERE_MODULE_PATH;
-    options.framesPerSecond = kStartFrameRate;
-    return options;
-  }
-
   void OnFrame() {
     host_.RenderFrame();
     OnFrameDrawn();
@@ -157,7 +197,7 @@ class Run {
     if (++frames_ >= kMaxFramesPerInput) host_.SetFrameRate(0);
   }
 
-  host::SimulatedHost host_;
+  host::SimulatedHost& host_;
   fuzz::MessageOracle oracle_;
   int frames_ = 0;
   std::size_t repeatedBytes_ = 0;
@@ -184,7 +224,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // "Random" picks come from the C library's generator; the same input must
   // pick the same messages every time it runs.
   std::srand(1);
-  Run run;
+  const bool fontsNeverLoad =
+      std::any_of(actions.begin(), actions.end(),
+                  [](const fuzz::Action& action) { return action.op == fuzz::Op::FontsNeverLoad; });
+  Run run(SharedHost(fontsNeverLoad));
   for (const fuzz::Action& action : actions) run.Do(action);
   return 0;
 }

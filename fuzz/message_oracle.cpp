@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 
 #include "fuzz_check.h"
 #include "plugin/tallowmere.h"
@@ -16,6 +17,10 @@ namespace {
 const char* const kListVariables[2] = {"goal_messages", "game_finished_messages"};
 const char* const kExampleText = "Example text!";
 constexpr float kOverlayScaleFactor = 0.22222222f;
+// How ImGui::CalcTextSize makes a width whole: from 1.86 on it rounds up.
+constexpr float kWidthRoundUp = IMGUI_VERSION_NUM >= 18600 ? 0.99999f : 0.95f;
+// The overlay font is never scaled below one pixel of its 72.
+constexpr float kSmallestOverlayScale = 1.0f / 72.0f;
 
 bool IsGameFinishedEvent(const std::string& eventName) {
   return eventName == "Function TAGame.GameEvent_Soccar_TA.EventMatchEnded" ||
@@ -124,7 +129,8 @@ void MessageOracle::CheckOverlay(const Tallowmere& plugin) {
   const ImGuiIO& io = ImGui::GetIO();
   ImFont* font = plugin.overlayFont;
   if (font) {
-    FUZZ_CHECK(font->Scale == *plugin.messageScale * kOverlayScaleFactor);
+    const float scale = *plugin.messageScale * kOverlayScaleFactor;
+    FUZZ_CHECK(font->Scale == (scale >= kSmallestOverlayScale ? scale : kSmallestOverlayScale));
   } else {
     font = io.FontDefault ? io.FontDefault : io.Fonts->Fonts[0];
   }
@@ -134,13 +140,19 @@ void MessageOracle::CheckOverlay(const Tallowmere& plugin) {
   ImVec2 measured(0.0f, fontSize);
   if (!text.empty()) {
     measured = font->CalcTextSizeA(fontSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
-    if (!Truncate(measured.x + 0.95f, measured.x)) return;
+    if (!Truncate(measured.x + kWidthRoundUp, measured.x)) return;
   }
   const float x = io.DisplaySize.x * *plugin.messagePositionX - measured.x * *plugin.messageAnchorX;
   const float y = io.DisplaySize.y * *plugin.messagePositionY - measured.y * *plugin.messageAnchorY;
   float expectedX = 0.0f;
   float expectedY = 0.0f;
   if (!Truncate(x, expectedX) || !Truncate(y, expectedY)) return;
+  if (overlay.windowX != expectedX || overlay.windowY != expectedY) {
+    std::fprintf(stderr, "overlay at (%g, %g), expected (%g, %g) for a %g x %g text on %g x %g\n",
+                 double{overlay.windowX}, double{overlay.windowY}, double{expectedX},
+                 double{expectedY}, double{measured.x}, double{measured.y},
+                 double{io.DisplaySize.x}, double{io.DisplaySize.y});
+  }
   FUZZ_CHECK(overlay.windowX == expectedX);
   FUZZ_CHECK(overlay.windowY == expectedY);
 }
