@@ -30,8 +30,11 @@ void Canvas::BeginFrame() { strings_.clear(); }
 void Canvas::Paint(ImDrawList& drawList) const {
   if (!font_) return;
   for (const CanvasString& drawn : strings_) {
+    // Text under one pixel high shows nothing legible, and a long one would
+    // put more glyphs on the canvas than one draw list can index (65536
+    // vertices): Dear ImGui asserts on that. Its own fonts stop at one pixel.
     const float pixels = kBasePixels * drawn.yScale;
-    if (!(pixels > 0.0f) || drawn.text.empty()) continue;
+    if (!(pixels >= 1.0f) || drawn.text.empty()) continue;
     drawList.AddText(font_, pixels, ImVec2(drawn.position.X, drawn.position.Y),
                      ToImColor(drawn.color), drawn.text.data(),
                      drawn.text.data() + drawn.text.size());
