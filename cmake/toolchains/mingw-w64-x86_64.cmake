@@ -1,5 +1,7 @@
-# Cross build for 64-bit Windows with Debian's mingw-w64 GCC, e.g.
+# Cross build for 64-bit Windows with Debian's mingw-w64 GCC; the windows
+# preset uses it (cmake --workflow --preset windows), or by hand:
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake
+#         -DIMGUI_SOURCE_DIR=$(scripts/fetch-imgui-source.sh)
 #
 # Thread model: the "-posix" compilers. With GCC 12 the win32 thread model
 # has no std::thread, std::mutex, std::condition_variable or std::future at
