@@ -95,8 +95,9 @@ std::vector<UiMessage> GameUi::Visible(double now, Vector2 screen, const ImFont*
     message.shownAt = line->shownAt;
     message.title = line->sender;
     message.text = line->text;
-    message.rect =
-        Rect{kMargin + kChatPadding, row, TextWidth(font, ChatLineText(message)), kChatRowPixels};
+    const float width =
+        std::min(TextWidth(font, ChatLineText(message)), kChatBoxWidth - 2.0f * kChatPadding);
+    message.rect = Rect{kMargin + kChatPadding, row, width, kChatRowPixels};
     visible.push_back(std::move(message));
     row += kChatRowPixels;
   }
@@ -109,7 +110,7 @@ Rect GameUi::ChatBox(const std::vector<UiMessage>& visible) {
     if (message.kind == UiMessage::Kind::ChatLine) rows += 1.0f;
   }
   if (rows == 0.0f) return Rect{};
-  return Rect{kMargin, kMargin, 480.0f, rows * kChatRowPixels + 2.0f * kChatPadding};
+  return Rect{kMargin, kMargin, kChatBoxWidth, rows * kChatRowPixels + 2.0f * kChatPadding};
 }
 
 std::filesystem::path GameUi::TexturePath(const std::string& name) const {

@@ -26,7 +26,8 @@ struct Rect {
   }
 };
 
-// One toast or chat line as the game shows it this moment, and where.
+// One toast or chat line as the game shows it this moment, and where. A chat
+// line longer than the box is cut at its edge.
 struct UiMessage {
   enum class Kind { Toast, ChatLine };
   Kind kind = Kind::Toast;
@@ -51,6 +52,7 @@ class GameUi {
   static constexpr float kTextPixels = 16.0f;
   static constexpr float kChatRowPixels = 22.0f;
   static constexpr float kChatPadding = 10.0f;
+  static constexpr float kChatBoxWidth = 480.0f;
 
   // Takes the toasts and chat lines the plugin has sent since the last call.
   void Collect(host::SimulatedHost& host);

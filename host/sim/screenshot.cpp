@@ -7,6 +7,7 @@
 #include <stb/stb_image.h>
 #endif
 
+#include <algorithm>
 #include <vector>
 
 #include "simulated_host.h"
@@ -37,10 +38,19 @@ ImVec2 FarCorner(const Rect& rect) {
   return ImVec2(rect.x + rect.width, rect.y + rect.height);
 }
 
-void AddText(ImDrawList& list, ImFont* font, ImVec2 position, ImU32 colour,
-             const std::string& text) {
+// More than any row shows. Dear ImGui reserves vertices for every byte it is
+// given before clipping, so a megabyte-long message is cut here first.
+constexpr std::size_t kLongestDrawnText = 1024;
+
+// Text within one row of `clip`: the game's boxes cut what does not fit, and
+// a draw list never holds more glyphs than its 16-bit indices reach.
+void AddText(ImDrawList& list, ImFont* font, ImVec2 position, ImU32 colour, const std::string& text,
+             const ImVec2& clipMin, const ImVec2& clipMax) {
   if (text.empty()) return;
-  list.AddText(font, GameUi::kTextPixels, position, colour, text.data(), text.data() + text.size());
+  const std::size_t length = std::min(text.size(), kLongestDrawnText);
+  list.PushClipRect(clipMin, clipMax, true);
+  list.AddText(font, GameUi::kTextPixels, position, colour, text.data(), text.data() + length);
+  list.PopClipRect();
 }
 
 void PaintChat(ImDrawList& list, ImFont* font, const std::vector<UiMessage>& visible) {
@@ -53,8 +63,11 @@ void PaintChat(ImDrawList& list, ImFont* font, const std::vector<UiMessage>& vis
     const float senderWidth =
         font->CalcTextSizeA(GameUi::kTextPixels, FLT_MAX, 0.0f, sender.c_str()).x;
     const ImVec2 at(line.rect.x, line.rect.y + 2.0f);
-    AddText(list, font, at, kChatSenderColour, sender);
-    AddText(list, font, ImVec2(at.x + senderWidth, at.y), kWhite, line.text);
+    const ImVec2 rowMin(box.x, line.rect.y);
+    const ImVec2 rowMax(box.x + box.width - GameUi::kChatPadding,
+                        line.rect.y + GameUi::kChatRowPixels);
+    AddText(list, font, at, kChatSenderColour, sender, rowMin, rowMax);
+    AddText(list, font, ImVec2(at.x + senderWidth, at.y), kWhite, line.text, rowMin, rowMax);
   }
 }
 
@@ -121,7 +134,6 @@ bool ScreenshotComposer::Compose(host::SimulatedHost& host, const GameUi& ui, do
     const Rect& box = toast.rect;
     decorations.AddRectFilled(Corner(box), FarCorner(box), kToastColour, 8.0f);
     decorations.AddRect(Corner(box), FarCorner(box), kToastEdgeColour, 8.0f);
-    decorations.PushClipRect(Corner(box), FarCorner(box), true);
     float textLeft = box.x + 12.0f;
     if (const host::Image* icon = Icon(ui, toast.texture)) {
       const ImTextureID id = reinterpret_cast<ImTextureID>(nextIcon++);
@@ -131,9 +143,14 @@ bool ScreenshotComposer::Compose(host::SimulatedHost& host, const GameUi& ui, do
                            ImVec2(iconCorner.x + kIconSide, iconCorner.y + kIconSide));
       textLeft = iconCorner.x + kIconSide + 10.0f;
     }
-    AddText(decorations, font, ImVec2(textLeft, box.y + 9.0f), kToastTitleColour, toast.title);
-    AddText(decorations, font, ImVec2(textLeft, box.y + 31.0f), kWhite, toast.text);
-    decorations.PopClipRect();
+    // A title row and a text row, each cut at the toast's edges.
+    const float right = box.x + box.width - 8.0f;
+    const float bottom = box.y + box.height;
+    const float middle = std::min(bottom, box.y + 29.0f);
+    AddText(decorations, font, ImVec2(textLeft, box.y + 9.0f), kToastTitleColour, toast.title,
+            ImVec2(textLeft, box.y), ImVec2(right, middle));
+    AddText(decorations, font, ImVec2(textLeft, box.y + 31.0f), kWhite, toast.text,
+            ImVec2(textLeft, middle), ImVec2(right, std::min(bottom, middle + 24.0f)));
   }
   decorations._PopUnusedDrawCmd();
 

@@ -155,3 +155,34 @@ TEST(ScreenshotTest, PreviewShowsTheExampleByEachMethodWithTheSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// A message far longer than any box is cut at the box's edge, in the
+// transcript and in the picture, and never overflows a draw list.
+TEST(ScreenshotTest, VeryLongMessagesAreCutAtTheirBoxes) {
+  TemporaryFolder pictures;
+  const std::string scenario = "> goal_messages " + std::string(50000, 'W') +
+                               "\nstate mode online\nwait 1.5\nevent countdown\n"
+                               "> display_message_method Chat\nevent goal\n"
+                               "> display_message_method Notification\nevent goal\n"
+                               "wait 0.1\nshot long.png\n";
+  const PlayedScenario played = PlayScenarioText(scenario, false, pictures.Path());
+  ASSERT_TRUE(played.ok) << played.error;
+  const std::vector<JsonValue> shown = played.NewMessages(played.StepIndex("event goal"));
+  ASSERT_EQ(shown.size(), 3u) << "the chat line, the example toast and the goal's toast";
+  EXPECT_EQ(shown[0]["method"].text, "Chat");
+  EXPECT_LE(shown[0]["rect"]["width"].number, 460.0);
+
+  int width = 0;
+  int height = 0;
+  const Box ink = InkBox(pictures.Path() / "long.png", width, height);
+  ASSERT_FALSE(ink.Empty());
+  double lowest = 0.0;
+  for (const JsonValue& message : shown) {
+    lowest = std::max(lowest, message["rect"]["y"].number + message["rect"]["height"].number);
+  }
+  EXPECT_LE(ink.bottom, lowest) << "the text stays inside its chat row and toasts";
+}
+
+}  // namespace
