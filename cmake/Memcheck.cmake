@@ -35,9 +35,11 @@ function(tallowmere_add_memcheck_tests)
     endforeach()
   endif()
 
-  if(TARGET tallowmere_tests)
-    add_test(NAME memcheck.tallowmere_tests
-             COMMAND ${memcheck} $<TARGET_FILE:tallowmere_tests> --gtest_brief=1)
-    set_tests_properties(memcheck.tallowmere_tests PROPERTIES LABELS valgrind)
-  endif()
+  # The test programs that drive the module through the simulated host.
+  foreach(tests IN ITEMS tallowmere_tests tallowmere_sim_tests)
+    if(TARGET ${tests})
+      add_test(NAME memcheck.${tests} COMMAND ${memcheck} $<TARGET_FILE:${tests}> --gtest_brief=1)
+      set_tests_properties(memcheck.${tests} PROPERTIES LABELS valgrind)
+    endif()
+  endforeach()
 endfunction()
