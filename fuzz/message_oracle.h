@@ -27,7 +27,9 @@ std::vector<std::string_view> SplitItems(std::string_view text);
 //  - the overlay window is placed where that exact message, measured in the
 //    font it is drawn with, belongs;
 //  - an event gives at most one message, and game-finished events give at
-//    most one per kickoff countdown.
+//    most one per kickoff countdown;
+//  - an event leaves the player's notifications setting as it found it,
+//    though a toast switches it on for a moment.
 class MessageOracle {
  public:
   explicit MessageOracle(host::SimulatedHost& host) : host_(host) {}
@@ -59,6 +61,7 @@ class MessageOracle {
   };
   CachedList lists_[2];
   std::uint32_t serialBeforeEvent_ = 0;
+  bool notificationsBeforeEvent_ = false;
   bool loadedBeforeEvent_ = false;
   int finishedSinceCountdown_ = 0;
 };
