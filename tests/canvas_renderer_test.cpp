@@ -27,6 +27,10 @@ struct Resolution {
   float expectedScale;
 };
 
+void PrintTo(const Resolution& r, std::ostream* os) {
+  *os << r.width << "x" << r.height;
+}
+
 class CanvasAtResolution : public CanvasRenderer,
                            public ::testing::WithParamInterface<Resolution> {};
 
@@ -53,8 +57,7 @@ TEST_P(CanvasAtResolution, DrawsCentredAt37PercentScaledByHeight) {
   EXPECT_EQ(calls[1].Number("yScale"), scale);
   for (const char* channel : {"R", "G", "B", "A"}) EXPECT_EQ(calls[2].Number(channel), 255.0);
 
-  const Vector2F measured =
-      host->ScreenCanvas().Measure("Drink some water!", scale, scale);
+  const Vector2F measured = host->ScreenCanvas().Measure("Drink some water!", scale, scale);
   ASSERT_GT(measured.X, 0.0f);
   const float width = static_cast<float>(r.width);
   const float height = static_cast<float>(r.height);

@@ -1,3 +1,5 @@
+#include "host/console.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "host/console.h"
 #include "sdk/pluginsdk.h"
 
 namespace {
@@ -31,6 +32,10 @@ struct SetCase {
   const char* text;
   float number;
 };
+
+void PrintTo(const SetCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(std::string(c.typed));
+}
 
 class RangedSet : public ConsoleTest, public ::testing::WithParamInterface<SetCase> {};
 

@@ -18,7 +18,9 @@ class Display : public HostTest {
     if (!Plugin().matchActive) StartOnlineMatch();
     Goal();
   }
-  int Configurable() { return static_cast<int>(host->Cvars().Find("display_method_configurable")->number()); }
+  int Configurable() {
+    return static_cast<int>(host->Cvars().Find("display_method_configurable")->number());
+  }
 };
 
 }  // namespace
@@ -120,6 +122,10 @@ struct MethodCase {
   bool window;
   int configurable;
 };
+
+void PrintTo(const MethodCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(std::string(c.method));
+}
 
 class MethodChange : public Display, public ::testing::WithParamInterface<MethodCase> {};
 

@@ -29,6 +29,10 @@ struct GoalCase {
   bool shown;
 };
 
+void PrintTo(const GoalCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class GoalChecks : public MatchEvents, public ::testing::WithParamInterface<GoalCase> {};
 
 }  // namespace
@@ -51,10 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
         GoalCase{"Menu", [](host::GameState& g) { g.mode = host::Mode::Menu; }, false},
         GoalCase{"Spectating", [](host::GameState& g) { g.spectator = true; }, false},
         GoalCase{"NoController", [](host::GameState& g) { g.hasController = false; }, true},
-        GoalCase{"NoPri", [](host::GameState& g) {
+        GoalCase{"NoPri",
+                 [](host::GameState& g) {
                    g.hasPri = false;
                    g.spectator = true;
-                 }, true},
+                 },
+                 true},
         GoalCase{"Playlist9", [](host::GameState& g) { g.playlist = 9; }, false},
         GoalCase{"Playlist10", [](host::GameState& g) { g.playlist = 10; }, true},
         GoalCase{"NoPlaylist", [](host::GameState& g) { g.playlist.reset(); }, true}),
@@ -66,9 +72,9 @@ TEST_F(MatchEvents, ChecksRunInOrderAndStopAtTheFirstFailure) {
   Goal();
   EXPECT_EQ(CallNamesSince(mark),
             (std::vector<std::string>{"IsInCustomTraining", "IsInFreeplay", "IsInOnlineGame",
-                                      "IsInReplay", "GetPlayerController", "GetPRI",
-                                      "IsSpectator", "GetCurrentGameState", "GetPlaylist",
-                                      "GetPlaylistId", "LogToChatbox"}));
+                                      "IsInReplay", "GetPlayerController", "GetPRI", "IsSpectator",
+                                      "GetCurrentGameState", "GetPlaylist", "GetPlaylistId",
+                                      "LogToChatbox"}));
 
   host->Game().mode = host::Mode::Offline;
   mark = Mark();
