@@ -30,6 +30,10 @@ Gui::Gui(Recorder& record, std::filesystem::path fontsFolder)
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // a simulated host leaves no files behind
   io.LogFilename = nullptr;
+  // Like the game's Direct3D 11 renderer, this host draws lists of more than
+  // 65536 vertices (ImDrawCmd::VtxOffset): many lines of small text need
+  // them, and without them Dear ImGui aborts the frame.
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
   io.Fonts->AddFontDefault();
   const std::filesystem::path canvasFont = FindFontFile(kCanvasFontFile);
   if (!canvasFont.empty()) {

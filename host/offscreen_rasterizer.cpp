@@ -166,6 +166,11 @@ bool OffscreenRasterizer::Render(ImDrawData* drawData, const TextureTable& textu
   std::set<const Image*> images;
   for (int i = 0; i < drawData->CmdListsCount; ++i) {
     for (const ImDrawCmd& cmd : drawData->CmdLists[i]->CmdBuffer) {
+      // The OpenGL2 backend draws every list from its first vertex.
+      if (cmd.VtxOffset != 0) {
+        error = "a draw list of more than 65536 vertices, which the OpenGL2 backend cannot draw";
+        return false;
+      }
       if (!IsTextured(cmd)) continue;
       const auto found = textures.find(cmd.TextureId);
       if (found == textures.end() || found->second == nullptr) {

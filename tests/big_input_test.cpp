@@ -3,11 +3,16 @@
 // that size; how fast they are is for the benchmarks.
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "host_fixture.h"
+#if defined(TALLOWMERE_HOST_PICTURES)
+#include "host/offscreen_rasterizer.h"
+#endif
 
 namespace {
 
@@ -114,4 +119,41 @@ TEST_F(BigInput, MebibyteItemOnOnePixelHighCanvas) {
   EXPECT_TRUE(GoalText() == Plugin().currentMessage);
   EXPECT_EQ(Plugin().currentMessage.size(), kMebibyte);
   host->RenderFrame();
+}
+
+// Thousands of lines of one-pixel overlay text put far more than 65536
+// vertices into the window's draw list. The game's renderer takes such lists
+// (ImDrawCmd::VtxOffset); the simulated host once did not, and Dear ImGui
+// aborted the frame.
+TEST_F(BigInput, ThousandsOfLinesOfOnePixelOverlayText) {
+  Set("display_message_method", "NewDefault");
+  Set("message_scale", "0");
+  Set("message_position_y", "0");
+  Set("message_anchor_y", "0");
+  std::string lines;
+  for (int i = 0; i < 3000; ++i) lines += std::string(99, 'x') + '\n';
+  Set("goal_messages", lines);
+  Goal();
+  ASSERT_TRUE(Plugin().currentMessage == lines);
+  host->RenderFrame();
+  host->RenderFrame();
+  ASSERT_TRUE(host->LastOverlay().visible);
+  EXPECT_GT(host->LastDrawData()->TotalVtxCount, 65536);
+
+#if defined(TALLOWMERE_HOST_PICTURES)
+  // Pictures are drawn by the OpenGL2 backend, which cannot: it says so
+  // rather than drawing the wrong vertices.
+  host::Image atlas;
+  const std::uint8_t* pixels = host->Interface().AtlasPixels(atlas.width, atlas.height);
+  atlas.rgba.assign(pixels, pixels + static_cast<std::size_t>(atlas.width) * atlas.height * 4);
+  const host::TextureTable textures{
+      {reinterpret_cast<ImTextureID>(host::Gui::kAtlasTexture), &atlas}};
+  const float backdrop[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  host::OffscreenRasterizer rasterizer;
+  host::Image picture;
+  std::string error;
+  host->Interface().MakeCurrent();
+  EXPECT_FALSE(rasterizer.Render(host->LastDrawData(), textures, backdrop, picture, error));
+  EXPECT_NE(error.find("65536"), std::string::npos) << error;
+#endif
 }
