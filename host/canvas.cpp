@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstring>
 
 namespace host {
 
@@ -14,6 +15,45 @@ ImU32 ToImColor(LinearColor color) {
     return static_cast<int>(std::clamp(value, 0.0f, 255.0f) + 0.5f);
   };
   return IM_COL32(channel(color.R), channel(color.G), channel(color.B), channel(color.A));
+}
+
+// Dear ImGui indexes one call's glyphs with 16 bits: more than 16384 glyphs
+// on screen from one call overflow them, and it aborts. Small text across a
+// wide canvas can have that many, so a text longer than this is painted line
+// by line, and a long line in pieces, each where the text before it ends.
+constexpr std::size_t kMaxBytesPerPiece = 16000;
+
+void PaintText(ImDrawList& drawList, ImFont* font, float pixels, ImVec2 origin, ImU32 color,
+               const std::string& text) {
+  if (text.size() <= kMaxBytesPerPiece) {
+    drawList.AddText(font, pixels, origin, color, text.data(), text.data() + text.size());
+    return;
+  }
+  const float bottom = drawList.GetClipRectMax().y;
+  const float top = drawList.GetClipRectMin().y;
+  const char* line = text.data();
+  const char* const end = line + text.size();
+  for (float y = origin.y; y <= bottom; y += pixels) {
+    const void* newline = std::memchr(line, '\n', static_cast<std::size_t>(end - line));
+    const char* lineEnd = newline ? static_cast<const char*>(newline) : end;
+    float x = origin.x;
+    for (const char* piece = line; y + pixels >= top && piece < lineEnd;) {
+      const char* pieceEnd = lineEnd;
+      if (static_cast<std::size_t>(lineEnd - piece) > kMaxBytesPerPiece) {
+        pieceEnd = piece + kMaxBytesPerPiece;
+        // Never inside a UTF-8 sequence: both halves would draw a wrong glyph.
+        while (pieceEnd > piece && (static_cast<unsigned char>(*pieceEnd) & 0xC0) == 0x80) {
+          --pieceEnd;
+        }
+        if (pieceEnd == piece) pieceEnd = piece + kMaxBytesPerPiece;
+      }
+      drawList.AddText(font, pixels, ImVec2(x, y), color, piece, pieceEnd);
+      if (pieceEnd != lineEnd) x += font->CalcTextSizeA(pixels, FLT_MAX, 0.0f, piece, pieceEnd).x;
+      piece = pieceEnd;
+    }
+    if (!newline) break;
+    line = lineEnd + 1;
+  }
 }
 
 }  // namespace
@@ -35,9 +75,8 @@ void Canvas::Paint(ImDrawList& drawList) const {
     // vertices): Dear ImGui asserts on that. Its own fonts stop at one pixel.
     const float pixels = kBasePixels * drawn.yScale;
     if (!(pixels >= 1.0f) || drawn.text.empty()) continue;
-    drawList.AddText(font_, pixels, ImVec2(drawn.position.X, drawn.position.Y),
-                     ToImColor(drawn.color), drawn.text.data(),
-                     drawn.text.data() + drawn.text.size());
+    PaintText(drawList, font_, pixels, ImVec2(drawn.position.X, drawn.position.Y),
+              ToImColor(drawn.color), drawn.text);
   }
 }
 

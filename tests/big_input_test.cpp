@@ -121,6 +121,21 @@ TEST_F(BigInput, MebibyteItemOnOnePixelHighCanvas) {
   host->RenderFrame();
 }
 
+// One line of one-pixel canvas text across a canvas 8192 pixels wide holds
+// some 29,000 glyphs; the host painted them in one Dear ImGui call, whose
+// 16-bit indices hold 16,384 glyphs, and it aborted. Long texts are painted
+// in pieces now.
+TEST_F(BigInput, LongLineOfOnePixelTextAcrossAWideCanvas) {
+  Set("message_scale", "0.0625");  // 16 px at 1080 high, times 1/16
+  Set("message_position_x", "0");
+  Set("message_anchor_x", "0");
+  const std::string line(60000, 'i');
+  Set("goal_messages", line);
+  host->SetScreen({8192, 1080});
+  EXPECT_TRUE(GoalText() == line);
+  EXPECT_GT(host->LastDrawData()->TotalVtxCount, 4 * 16384);
+}
+
 // Thousands of lines of one-pixel overlay text put far more than 65536
 // vertices into the window's draw list. The game's renderer takes such lists
 // (ImDrawCmd::VtxOffset); the simulated host once did not, and Dear ImGui
