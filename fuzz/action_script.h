@@ -22,7 +22,7 @@
 //                         frames
 //   fps N                 frames per second while time advances (0..60)
 //   screen W H            canvas and display size for later frames
-//   frame W H             draws one frame now at that size (0..8192)
+//   frame W H             draws one frame now at that size (0..4096)
 //   load | unload | unload-keep | close-module
 //   fonts-never-load      anywhere in the script: the whole input runs on a
 //                         host whose font requests never arrive
@@ -67,7 +67,11 @@ struct Action {
 inline constexpr std::size_t kMaxActions = 256;
 inline constexpr double kMaxAdvanceSeconds = 10.0;
 inline constexpr int kMaxFrameRate = 60;
-inline constexpr int kMaxScreenSide = 8192;
+// Up to 4K displays. Wider ones reach a limit of Dear ImGui that is still
+// open (fuzz/README.md): it draws one line of text with 16-bit indices, so at
+// most 16384 glyphs, and the overlay's smallest text fits more than that
+// across a display wider than about 4300 pixels.
+inline constexpr int kMaxScreenSide = 4096;
 inline constexpr std::size_t kMaxRepeatBytes = (std::size_t{1} << 20) + 64;
 
 std::vector<Action> ParseScript(const std::uint8_t* data, std::size_t size);
