@@ -12,6 +12,12 @@ cmake --workflow --preset ci
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake --workflow --preset asan
 
+# libFuzzer targets (clang): each over its corpus plus a bounded fresh run.
+cmake --workflow --preset fuzz
+
+# valgrind memcheck over the shipped scenarios and the test suite.
+cmake --workflow --preset memcheck
+
 # Tallowmere.dll: cross-built with Dear ImGui from Debian's source package,
 # then loaded and driven by the Windows host under Wine.
 scripts/fetch-imgui-source.sh >/dev/null
