@@ -64,6 +64,7 @@ constexpr Keyword kKeywords[] = {
     {"unload-keep", Op::UnloadKeepingTimers},
     {"close-module", Op::CloseModule},
     {"fonts-never-load", Op::FontsNeverLoad},
+    {"window-queries", Op::WindowQueries},
 };
 
 bool ParseLine(std::string_view line, Action& action) {
@@ -120,6 +121,7 @@ bool ParseLine(std::string_view line, Action& action) {
     case Op::UnloadKeepingTimers:
     case Op::CloseModule:
     case Op::FontsNeverLoad:
+    case Op::WindowQueries:
       return true;
   }
   return false;

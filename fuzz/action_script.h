@@ -24,6 +24,8 @@
 //   screen W H            canvas and display size for later frames
 //   frame W H             draws one frame now at that size (0..4096)
 //   load | unload | unload-keep | close-module
+//   window-queries        the host asks the plugin's window its title, whether
+//                         it captures input and whether it is active
 //   fonts-never-load      anywhere in the script: the whole input runs on a
 //                         host whose font requests never arrive
 //
@@ -51,6 +53,7 @@ enum class Op {
   UnloadKeepingTimers,
   CloseModule,
   FontsNeverLoad,
+  WindowQueries,
 };
 
 struct Action {

@@ -181,6 +181,9 @@ class Run {
         break;
       case fuzz::Op::FontsNeverLoad:
         break;
+      case fuzz::Op::WindowQueries:
+        oracle_.QueryWindow();
+        break;
     }
     oracle_.AfterAction(mayHaveSet);
   }

@@ -170,6 +170,16 @@ void MessageOracle::AfterFrame() {
   CheckOverlay(*plugin);
 }
 
+void MessageOracle::QueryWindow() {
+  BakkesMod::Plugin::PluginWindow* window = host_.Window();
+  if (!window) return;
+  FUZZ_CHECK(window->WindowTitle() == "tallowmere");
+  FUZZ_CHECK(!window->IsOverlayActive());
+  host_.Interface().MakeCurrent();
+  const ImGuiIO& io = ImGui::GetIO();
+  FUZZ_CHECK(window->CapturesInput() == (io.WantCaptureMouse || io.WantCaptureKeyboard));
+}
+
 void MessageOracle::BeforeEvent() {
   const Tallowmere* plugin = Plugin();
   loadedBeforeEvent_ = plugin != nullptr;

@@ -39,6 +39,8 @@ class MessageOracle {
   void AfterFrame();
   void BeforeEvent();
   void AfterEvent(const std::string& eventName);
+  // Asks the loaded plugin's window what a host asks it, and checks answers.
+  void QueryWindow();
 
  private:
   // The loaded plugin object, or null; notices a new object.
