@@ -9,7 +9,7 @@
 
 namespace sim {
 
-enum class StepKind { Console, Wait, Event, State, Screen, Shot };
+enum class StepKind { Console, Wait, Event, State, Screen, Shot, Restart };
 enum class StateKey { Mode, Spectator, Controller, Playlist, Notifications };
 
 // One line of a scenario that does something. Only the fields of its kind

@@ -36,11 +36,12 @@ TEST(ScenarioParserTest, ReadsEveryStepKind) {
       "state playlist 11\n"
       "state notifications 0\n"
       "screen 1280x720\n"
-      "shot goal#1.png\n";
+      "shot goal#1.png\n"
+      "restart  # quit and start again\n";
   Scenario scenario;
   ScenarioError error;
   ASSERT_TRUE(Parse(text, scenario, error)) << error.line << ": " << error.reason;
-  ASSERT_EQ(scenario.steps.size(), 13u);
+  ASSERT_EQ(scenario.steps.size(), 14u);
   const auto& steps = scenario.steps;
 
   // Console lines are kept as typed: quotes for the console to take off,
@@ -74,6 +75,8 @@ TEST(ScenarioParserTest, ReadsEveryStepKind) {
   EXPECT_EQ(steps[11].size.Y, 720);
   EXPECT_EQ(steps[12].kind, StepKind::Shot);
   EXPECT_EQ(steps[12].text, "goal#1.png");
+  EXPECT_EQ(steps[13].kind, StepKind::Restart);
+  EXPECT_EQ(steps[13].source, "restart");
 
   EXPECT_FALSE(scenario.LoadsPluginItself());
   EXPECT_TRUE(scenario.TakesShots());
@@ -137,6 +140,7 @@ TEST(ScenarioParserTest, BadLinesStopWithTheirLineAndReason) {
       {"shot sub\\dir.png", "plain file name"},
       {"shot .hidden.png", "plain file name"},
       {"shot picture.jpg", "ending in .png"},
+      {"restart now", "expected restart, alone on its line"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
