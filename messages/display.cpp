@@ -18,17 +18,24 @@ bool IsOnScreenMethod(const std::string& method) {
 
 void Tallowmere::DisplayMessage(const std::string& text, float seconds) {
   if (!ready) return;
-  ++messageSerial;
 
   const std::string& method = *displayMessageMethod;
-  if (IsOnScreenMethod(method)) {
-    currentMessage = text;
+  const bool onScreen = IsOnScreenMethod(method);
+  std::uint32_t serial = 0;
+  {
+    // Every accepted message counts, whatever its method; the render thread
+    // may be copying the text this very moment.
+    const std::lock_guard<std::mutex> lock(messageLock);
+    serial = ++messageSerial;
+    if (onScreen) currentMessage = text;
+  }
+
+  if (onScreen) {
     // Only the newest message may clear the screen: an older timer finds a
     // newer serial and leaves the text alone.
     gameWrapperRef->SetTimeout(
-        [self = weak_from_this(), serial = messageSerial](GameWrapper*) {
-          auto plugin = self.lock();
-          if (plugin && plugin->messageSerial == serial) plugin->currentMessage.clear();
+        [self = weak_from_this(), serial](GameWrapper*) {
+          if (auto plugin = self.lock()) plugin->ClearMessageUnlessNewer(serial);
         },
         seconds);
   } else if (method == "Notification") {
@@ -41,6 +48,11 @@ void Tallowmere::DisplayMessage(const std::string& text, float seconds) {
   } else if (method == "Chat") {
     gameWrapperRef->LogToChatbox(text, "Tallowmere");
   }
+}
+
+void Tallowmere::ClearMessageUnlessNewer(std::uint32_t serial) {
+  const std::lock_guard<std::mutex> lock(messageLock);
+  if (messageSerial == serial) currentMessage.clear();
 }
 
 // Safe to run again at any time: it always starts by taking down whatever the

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,10 @@
 struct ImFont;
 
 // The plugin: wellness messages shown when a goal is scored or a match ends.
-// All state lives here as plain fields; the host calls in one callback at a
-// time, so nothing is locked.
+// All state lives here as plain fields. The host calls in from two threads:
+// events, timers, console changes and the canvas run on the game thread, the
+// overlay window is drawn on the render thread. What the two share is listed
+// beside `messageLock`; everything else belongs to one thread alone.
 //
 // The third base only gives closures handed to the host a weak reference:
 // a timer that fires after the object is gone must find nothing to touch.
@@ -76,8 +79,22 @@ class Tallowmere : public BakkesMod::Plugin::BakkesModPlugin,
   ImFont* overlayFont = nullptr;
   std::string menuName;
 
+  // The one thing the two threads share is the message: `currentMessage` and
+  // `messageSerial` are written on the game thread (DisplayMessage and its
+  // clearing timer) while DrawOverlay copies the text on the render thread.
+  // Every writer, and that copy, holds this lock, and holds it no longer than
+  // the copy takes. The game thread's own reads (RenderCanvas) need no lock:
+  // only the game thread writes.
+  std::mutex messageLock;
+  // DrawOverlay's copy of `currentMessage`, kept from frame to frame so its
+  // storage is reused: a frame copies without allocating once a message as
+  // long has been shown. Render thread only.
+  std::string overlayText;
+
  private:
   void DisplayMessage(const std::string& text, float seconds);
+  // The clearing timer's body: empties the text unless a newer message came.
+  void ClearMessageUnlessNewer(std::uint32_t serial);
   void SetDisplayMethodConfigurable(int value);
   void OnDisplayMethodChanged();
   void OnLayoutChanged();

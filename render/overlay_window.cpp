@@ -49,10 +49,14 @@ void Tallowmere::OnWindowClose() {}
 void Tallowmere::DrawOverlay() {
   if (!overlayFont) overlayFont = gameWrapperRef->GetGUIManager().GetFont(kFontName);
 
-  // Measured and drawn straight from the message: the host calls in one
-  // callback at a time and nothing in this frame can change it, so a copy
-  // would only cost a heap block per frame for a long message.
-  const std::string& text = currentMessage;
+  // One copy a frame, taken under the lock the game thread writes under, and
+  // only the copy is measured and drawn: the game thread may replace or clear
+  // the message while this frame is under way. The copy reuses its storage.
+  {
+    const std::lock_guard<std::mutex> lock(messageLock);
+    overlayText.assign(currentMessage.data(), currentMessage.size());
+  }
+  const std::string& text = overlayText;
   const char* const textEnd = text.data() + text.size();
   if (overlayFont) {
     // Written into the host's font every frame and never restored: the font

@@ -163,11 +163,17 @@ void Runner::ApplyState(const Step& step) {
     case StateKey::Mode:
       game.mode = step.mode;
       break;
+    case StateKey::Replay:
+      game.watchingReplay = step.number != 0;
+      break;
     case StateKey::Spectator:
       game.spectator = step.number != 0;
       break;
     case StateKey::Controller:
       game.hasController = step.number != 0;
+      break;
+    case StateKey::Pri:
+      game.hasPri = step.number != 0;
       break;
     case StateKey::Playlist:
       game.playlist = step.noPlaylist ? std::nullopt : std::optional<int>(step.number);

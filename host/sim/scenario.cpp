@@ -179,15 +179,20 @@ class LineParser {
       if (step_.noPlaylist || ParseInteger(value, step_.number)) return true;
       return Fail("playlist is a whole number or none, not '" + value + "'");
     }
-    if (key == "spectator") {
+    if (key == "replay") {
+      step_.key = StateKey::Replay;
+    } else if (key == "spectator") {
       step_.key = StateKey::Spectator;
     } else if (key == "controller") {
       step_.key = StateKey::Controller;
+    } else if (key == "pri") {
+      step_.key = StateKey::Pri;
     } else if (key == "notifications") {
       step_.key = StateKey::Notifications;
     } else {
       return Fail("unknown state '" + key +
-                  "' (expected mode, spectator, controller, playlist or notifications)");
+                  "' (expected mode, replay, spectator, controller, pri, playlist or "
+                  "notifications)");
     }
     if (!ParseFlag(value, step_.number)) return Fail(key + " is 0 or 1, not '" + value + "'");
     return true;

@@ -10,7 +10,7 @@
 namespace sim {
 
 enum class StepKind { Console, Wait, Event, State, Screen, Shot, Restart };
-enum class StateKey { Mode, Spectator, Controller, Playlist, Notifications };
+enum class StateKey { Mode, Replay, Spectator, Controller, Pri, Playlist, Notifications };
 
 // One line of a scenario that does something. Only the fields of its kind
 // are meaningful.

@@ -37,11 +37,13 @@ TEST(ScenarioParserTest, ReadsEveryStepKind) {
       "state notifications 0\n"
       "screen 1280x720\n"
       "shot goal#1.png\n"
+      "state replay 1\n"
+      "state pri 0\n"
       "restart  # quit and start again\n";
   Scenario scenario;
   ScenarioError error;
   ASSERT_TRUE(Parse(text, scenario, error)) << error.line << ": " << error.reason;
-  ASSERT_EQ(scenario.steps.size(), 14u);
+  ASSERT_EQ(scenario.steps.size(), 16u);
   const auto& steps = scenario.steps;
 
   // Console lines are kept as typed: quotes for the console to take off,
@@ -75,8 +77,12 @@ TEST(ScenarioParserTest, ReadsEveryStepKind) {
   EXPECT_EQ(steps[11].size.Y, 720);
   EXPECT_EQ(steps[12].kind, StepKind::Shot);
   EXPECT_EQ(steps[12].text, "goal#1.png");
-  EXPECT_EQ(steps[13].kind, StepKind::Restart);
-  EXPECT_EQ(steps[13].source, "restart");
+  EXPECT_EQ(steps[13].key, StateKey::Replay);
+  EXPECT_EQ(steps[13].number, 1);
+  EXPECT_EQ(steps[14].key, StateKey::Pri);
+  EXPECT_EQ(steps[14].number, 0);
+  EXPECT_EQ(steps[15].kind, StepKind::Restart);
+  EXPECT_EQ(steps[15].source, "restart");
 
   EXPECT_FALSE(scenario.LoadsPluginItself());
   EXPECT_TRUE(scenario.TakesShots());
@@ -127,6 +133,8 @@ TEST(ScenarioParserTest, BadLinesStopWithTheirLineAndReason) {
       {"state mode moon", "unknown mode 'moon'"},
       {"state spectator 2", "spectator is 0 or 1, not '2'"},
       {"state controller yes", "controller is 0 or 1"},
+      {"state replay on", "replay is 0 or 1"},
+      {"state pri 2", "pri is 0 or 1"},
       {"state notifications", "expected state KEY VALUE"},
       {"state playlist nine", "playlist is a whole number or none"},
       {"state weather rain", "unknown state 'weather'"},
