@@ -75,6 +75,9 @@ int main(int argc, char** argv) {
     return kBadInput;
   }
 
+  if (options.preview && !sim::PictureFits(scenario.finalScreen, error)) {
+    return Fail("--preview takes pictures, and " + error, kBadInput);
+  }
   if (!options.configPath.empty()) {
     std::ifstream config(options.configPath);
     if (!config || std::filesystem::is_directory(options.configPath, code)) {
@@ -88,6 +91,13 @@ int main(int argc, char** argv) {
   if (options.transcriptPath == "-") {
     transcript = &std::cout;
   } else if (!options.transcriptPath.empty()) {
+    // However it is spelled (a link, "./", another case on a folding file
+    // system), the scenario file itself is never the one overwritten.
+    if (std::filesystem::equivalent(options.transcriptPath, scenarioPath, code)) {
+      return Fail("--transcript '" + options.transcriptPath +
+                      "' is the scenario file itself; it would be overwritten",
+                  kBadInput);
+    }
     // Binary: the same bytes on Windows as on Linux, no CR before each LF.
     transcriptFile.open(options.transcriptPath, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!transcriptFile) {
@@ -143,6 +153,11 @@ int main(int argc, char** argv) {
   if (!saved) return Fail(exitError, kFailure);
   if (transcript && !transcript->flush()) {
     return Fail("cannot write transcript '" + options.transcriptPath + "'", kFailure);
+  }
+  if (!timelineOut.flush()) {
+    return Fail(std::string("cannot write the timeline to standard ") +
+                    (&timelineOut == &std::cout ? "output" : "error"),
+                kFailure);
   }
   return 0;
 }

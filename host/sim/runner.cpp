@@ -1,5 +1,7 @@
 #include "runner.h"
 
+#include <imgui.h>
+
 #include <iterator>
 #include <sstream>
 
@@ -187,8 +189,19 @@ void Runner::ApplyState(const Step& step) {
 }
 
 bool Runner::TakeShot(const std::string& fileName, std::string& error) {
-  // The picture is of the frame on screen; before the first one, draw it.
-  if (!host_.LastDrawData()) AfterFrame();
+  std::string tooLarge;
+  if (!PictureFits(host_.Screen(), tooLarge)) {
+    error = "no picture " + fileName + ": " + tooLarge;
+    return false;
+  }
+  // The picture is of the frame on screen. Before the first one, or when the
+  // screen has changed size since the last, the game draws one now.
+  const ImDrawData* frame = host_.LastDrawData();
+  const Vector2 screen = host_.Screen();
+  if (!frame || frame->DisplaySize.x != static_cast<float>(screen.X) ||
+      frame->DisplaySize.y != static_cast<float>(screen.Y)) {
+    AfterFrame();
+  }
   // Without pictures the rest of the scenario still plays, and the step has
   // done all it does to the run, so a scenario gives the same transcript on
   // every build.
