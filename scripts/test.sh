@@ -18,9 +18,20 @@ cmake --workflow --preset fuzz
 # valgrind memcheck over the shipped scenarios and the test suite.
 cmake --workflow --preset memcheck
 
-# Tallowmere.dll: cross-built with Dear ImGui from Debian's source package,
-# then loaded and driven by the Windows host under Wine.
-scripts/fetch-imgui-source.sh >/dev/null
+# The suite again on Dear ImGui 1.75, the host's generation, from the official
+# release when this machine has it beside the repository.
+imgui175=../shared/third_party/imgui-1.75
+if [[ -f "$imgui175/imgui.h" ]]; then
+  (cd "$imgui175" && sha256sum --quiet --check SHA256SUMS)
+  cmake --workflow --preset imgui175
+else
+  echo "test.sh: skipping the imgui175 preset: no Dear ImGui 1.75 tree at $imgui175"
+fi
+
+# Tallowmere.dll: cross-built, then loaded and driven by the Windows host under
+# Wine. Dear ImGui is compiled from that 1.75 release, or else from Debian's
+# source package; the configure step says which.
+[[ -f "$imgui175/imgui.h" ]] || scripts/fetch-imgui-source.sh >/dev/null
 cmake --workflow --preset windows
 
 # The plugin's sources against the host's own SDK, syntax only: needs that SDK,

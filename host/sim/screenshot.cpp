@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "imgui_compat.h"
 #include "simulated_host.h"
 
 namespace sim {
@@ -121,7 +122,7 @@ bool ScreenshotComposer::Compose(host::SimulatedHost& host, const GameUi& ui, do
 
   // The game's own interface, drawn over the frame as the game draws it.
   ImDrawList decorations(ImGui::GetDrawListSharedData());
-  decorations._ResetForNewFrame();
+  host::ResetForNewFrame(decorations);
   decorations.PushClipRectFullScreen();
   decorations.PushTextureID(atlasTexture);
   const Vector2 screen{static_cast<int>(frame->DisplaySize.x),
@@ -152,7 +153,7 @@ bool ScreenshotComposer::Compose(host::SimulatedHost& host, const GameUi& ui, do
     AddText(decorations, font, ImVec2(textLeft, box.y + 31.0f), kWhite, toast.text,
             ImVec2(textLeft, middle), ImVec2(right, std::min(bottom, middle + 24.0f)));
   }
-  decorations._PopUnusedDrawCmd();
+  host::PopUnusedDrawCmd(decorations);
 
   std::vector<ImDrawList*> lists(frame->CmdLists, frame->CmdLists + frame->CmdListsCount);
   ImDrawData composed = *frame;
