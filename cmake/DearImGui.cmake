@@ -59,7 +59,8 @@ if(_tallowmere_imgui_tree)
     set(_tallowmere_gl2_include "${CMAKE_BINARY_DIR}/imgui-backend-include")
     configure_file("${_tallowmere_gl2}/imgui_impl_opengl2.h"
                    "${_tallowmere_gl2_include}/backends/imgui_impl_opengl2.h" COPYONLY)
-    add_library(tallowmere_imgui_opengl2 STATIC "${_tallowmere_gl2}/imgui_impl_opengl2.cpp")
+    add_library(tallowmere_imgui_opengl2 STATIC EXCLUDE_FROM_ALL
+                "${_tallowmere_gl2}/imgui_impl_opengl2.cpp")
     target_include_directories(tallowmere_imgui_opengl2 SYSTEM PUBLIC "${_tallowmere_gl2_include}")
     target_link_libraries(tallowmere_imgui_opengl2 PUBLIC tallowmere_imgui)
     set_target_properties(tallowmere_imgui_opengl2 PROPERTIES POSITION_INDEPENDENT_CODE ON)
