@@ -43,7 +43,8 @@ class TimelineTest : public ::testing::Test {
     ASSERT_TRUE(runner_->Play(scenario, error)) << error;
   }
   std::string Finish() {
-    runner_->Finish();
+    std::string error;
+    EXPECT_TRUE(runner_->Finish(error)) << error;
     return timeline_.str();
   }
 
