@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "call_log.h"
 #include "canvas.h"
 #include "clock.h"
+#include "config_file.h"
 #include "console.h"
 #include "game_state.h"
 #include "gui.h"
@@ -27,6 +29,9 @@ struct HostOptions {
   // Where the GUI manager looks for font files; empty means the data
   // folder's "fonts".
   std::filesystem::path fontsFolder;
+  // The host's config file (see config_file.h); empty means "cfg/config.cfg"
+  // in the data folder.
+  std::filesystem::path configFile;
   int framesPerSecond = 60;
   Vector2 screen{1920, 1080};
 };
@@ -61,6 +66,32 @@ class SimulatedHost {
   void CloseModule();
   bool IsLoaded() const { return plugin_ != nullptr; }
 
+  // The game starting with the player's settings: loads the plugin, whose
+  // onLoad registers its variables with their defaults, then runs `config`
+  // as the host runs its config file. False when the plugin does not load or
+  // the file cannot be read; `run` tells what each line did.
+  bool Start(const std::filesystem::path& config, ConfigRun& run, std::string& error);
+  // Runs a config file line by line as console input; each line that cannot
+  // run is skipped with a warning.
+  bool RunConfig(const std::filesystem::path& config, ConfigRun& run, std::string& error);
+  // What "writeconfig" does: every variable whose registration asked for
+  // saving, into the config file.
+  bool WriteConfig(std::string& error);
+  // The game quitting: the config file is written, then the plugin unloaded.
+  // The plugin is unloaded even when the file cannot be written.
+  bool Exit(std::string& error);
+  // Quitting and starting the game again, from the config file just written.
+  // Time, the game's state and the screen carry on.
+  bool Restart(ConfigRun& run, std::string& error);
+  const std::filesystem::path& ConfigFile() const { return options_.configFile; }
+
+  // The host's own remarks as they happen: files written, and warnings
+  // ("warning: " and the reason), which Warnings() also keeps.
+  void OnRemark(std::function<void(const std::string&)> handler) {
+    remarkHandler_ = std::move(handler);
+  }
+  const std::vector<std::string>& Warnings() const { return warnings_; }
+
   void Advance(double seconds);
   // Draws one frame now, without moving time.
   void RenderFrame();
@@ -92,6 +123,8 @@ class SimulatedHost {
   void OnMenuCommand(bool open, const std::string& name);
   void ReleasePlugin(bool keepPendingTimers);
   void InspectOverlay();
+  void Remark(const std::string& remark);
+  void Warn(const std::string& warning);
 
   HostOptions options_;
   CallLog log_;
@@ -115,6 +148,8 @@ class SimulatedHost {
   std::uint64_t frames_ = 0;
   OverlayFrame overlay_;
   ImDrawData* drawData_ = nullptr;
+  std::function<void(const std::string&)> remarkHandler_;
+  std::vector<std::string> warnings_;
 };
 
 }  // namespace host

@@ -90,12 +90,29 @@ int main(int argc, char** argv) {
     return kBadInput;
   }
 
+  if (options.preview && !sim::PictureFits(scenario.finalScreen, error)) {
+    return Fail("--preview takes pictures, and " + error, kBadInput);
+  }
+  if (!options.configPath.empty()) {
+    std::ifstream config(options.configPath);
+    if (!config || std::filesystem::is_directory(options.configPath, code)) {
+      return Fail("cannot read config '" + options.configPath.string() + "'", kFailure);
+    }
+  }
+
   // Everything that will be written is opened before anything plays.
   std::ofstream transcriptFile;
   std::ostream* transcript = nullptr;
   if (options.transcriptPath == "-") {
     transcript = &std::cout;
   } else if (!options.transcriptPath.empty()) {
+    // However it is spelled (a link, "./", another case on a folding file
+    // system), the scenario file itself is never the one overwritten.
+    if (std::filesystem::equivalent(options.transcriptPath, scenarioPath, code)) {
+      return Fail("--transcript '" + options.transcriptPath +
+                      "' is the scenario file itself; it would be overwritten",
+                  kBadInput);
+    }
     // Binary: the same bytes on Windows as on Linux, no CR before each LF.
     transcriptFile.open(options.transcriptPath, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!transcriptFile) {
@@ -115,16 +132,19 @@ int main(int argc, char** argv) {
       std::cerr << "tallowmere-sim: the scenario's shot steps are skipped: "
                 << sim::ScreenshotComposer::WhyUnavailable() << '\n';
     }
-  } else if ((scenario.TakesShots() || options.preview) &&
-             !PrepareOutputFolder(options.outputFolder, error)) {
-    return Fail(error, kFailure);
   }
+  // The output folder takes the host's config file at the end of every run.
+  if (!PrepareOutputFolder(options.outputFolder, error)) return Fail(error, kFailure);
 
   host::HostOptions hostOptions;
   hostOptions.modulePath = ModulePath();
   hostOptions.framesPerSecond = options.framesPerSecond;
+  // Each run keeps its own config file, so runs side by side never read each
+  // other's settings.
+  hostOptions.configFile = options.outputFolder / "config.cfg";
   host::SimulatedHost host(hostOptions);
   sim::Runner runner(host, options.outputFolder);
+  if (!options.configPath.empty()) runner.StartFrom(options.configPath);
   // Standard output stays pure JSON Lines when the transcript goes there.
   std::ostream& timelineOut = transcript == &std::cout ? std::cerr : std::cout;
   sim::TimelinePrinter timeline(timelineOut);
@@ -136,7 +156,8 @@ int main(int argc, char** argv) {
               << options.framesPerSecond << " frames per second\n"
               << OverlayFontNote(host) << '\n';
   const bool played = runner.Play(scenario, error) && (!options.preview || runner.Preview(error));
-  runner.Finish();
+  std::string exitError;
+  const bool saved = runner.Finish(exitError);
 
   if (!played) {
     const int line = runner.FailedLine();
@@ -145,8 +166,14 @@ int main(int argc, char** argv) {
     std::cerr << ": " << error << '\n';
     return kFailure;
   }
+  if (!saved) return Fail(exitError, kFailure);
   if (transcript && !transcript->flush()) {
     return Fail("cannot write transcript '" + options.transcriptPath + "'", kFailure);
+  }
+  if (!timelineOut.flush()) {
+    return Fail(std::string("cannot write the timeline to standard ") +
+                    (&timelineOut == &std::cout ? "output" : "error"),
+                kFailure);
   }
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "quoted.h"
+
 namespace sim {
 
 namespace {
@@ -52,16 +54,24 @@ bool ParseArguments(const std::vector<std::string>& arguments, Options& options,
         return false;
       }
       options.outputFolder = folder;
+    } else if (argument == "--config") {
+      std::string file;
+      if (!value(argument, file)) return false;
+      if (file.empty()) {
+        error = "--config needs a file name";
+        return false;
+      }
+      options.configPath = file;
     } else if (argument == "--fps") {
       std::string rate;
       if (!value(argument, rate)) return false;
       if (!ParseFramesPerSecond(rate, options.framesPerSecond)) {
         error = "--fps takes a whole number from 1 to " + std::to_string(kMaxFramesPerSecond) +
-                ", not '" + rate + "'";
+                ", not " + Quoted(rate);
         return false;
       }
     } else if (argument.size() > 1 && argument[0] == '-') {
-      error = "unknown option '" + argument + "'";
+      error = "unknown option " + Quoted(argument);
       return false;
     } else {
       break;
@@ -73,7 +83,12 @@ bool ParseArguments(const std::vector<std::string>& arguments, Options& options,
   }
   options.scenarioPath = arguments[i];
   if (i + 1 < arguments.size()) {
-    error = "'" + arguments[i + 1] + "' after the scenario file: options go before it";
+    error = Quoted(arguments[i + 1]) + " after the scenario file: options go before it";
+    return false;
+  }
+  // Per-frame calls only ever go into the transcript.
+  if (options.frames && options.transcriptPath.empty()) {
+    error = "--frames adds to the transcript: give --transcript FILE too";
     return false;
   }
   return true;
@@ -91,9 +106,13 @@ Options:
                      (- for standard output; the timeline then goes to
                      standard error)
   --frames           include the per-frame canvas and overlay calls in the
-                     transcript
+                     transcript (needs --transcript)
   --fps N            frames per second of the simulated game (default 60)
-  --out DIR          where `shot` pictures go (default out/)
+  --out DIR          where `shot` pictures and the host's config file go
+                     (default out/)
+  --config FILE      start as the game starts with a player's settings: load
+                     the plugin, then run FILE, a config file the host wrote
+                     (DIR/config.cfg), line by line as console input
   --preview          after the scenario, show "Example text!" by each display
                      method with the settings as they are, one picture each
                      (DIR/preview-<Method>.png)
@@ -109,11 +128,23 @@ Scenario steps, one a line (# starts a comment):
                      spectator 0|1, controller 0|1, playlist N|none,
                      notifications 0|1
   screen WxH         the screen size (default 1920x1080)
-  shot FILE.png      a picture of the current frame, into DIR
+  shot FILE.png      a picture of the current frame, into DIR (at most 8192
+                     pixels a side and 4096x4096 pixels in all)
+  restart            quit and start the game again: the host writes its config
+                     file, unloads the plugin, loads it and runs the file
 
-Exit status: 0 on success, 2 for a bad scenario or bad arguments, 1 for any
-other failure (a file that cannot be read or written, a plugin that does not
-load).
+The host's config file, DIR/config.cfg, holds every variable registered for
+saving, one console line each (NAME "VALUE", with \" and \\ inside the
+quotes). It is written by the console command writeconfig, by restart, and
+when the run ends, as the game writes it on exit. A run starts from the
+defaults unless --config is given.
+
+A scenario is at most 8 MiB, a line at most 64 KiB.
+
+Exit status: 0 on success, 2 for a bad scenario or bad arguments (a
+transcript that would overwrite the scenario among them), 1 for any other
+failure (a file that cannot be read or written, the timeline included, a
+plugin that does not load).
 )";
 }
 

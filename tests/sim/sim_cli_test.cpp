@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "sim_harness.h"
@@ -31,8 +32,11 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 class SimProgramTest : public ::testing::Test {
  protected:
-  Outcome Run(const std::vector<std::string>& arguments) {
-    const std::filesystem::path out = folder_.Path() / "stdout.txt";
+  // Standard output goes to a file unless `output` names another, such as
+  // /dev/full.
+  Outcome Run(const std::vector<std::string>& arguments, const std::string& output = "") {
+    const std::filesystem::path out =
+        output.empty() ? folder_.Path() / "stdout.txt" : std::filesystem::path(output);
     const std::filesystem::path err = folder_.Path() / "stderr.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -56,7 +60,7 @@ class SimProgramTest : public ::testing::Test {
     waitpid(child, &status, 0);
     outcome.exited = WIFEXITED(status);
     outcome.status = outcome.exited ? WEXITSTATUS(status) : -1;
-    outcome.out = ReadFile(out);
+    if (output.empty()) outcome.out = ReadFile(out);
     outcome.err = ReadFile(err);
     return outcome;
   }
@@ -77,6 +81,7 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
   const std::string takesShots = Write("shot.scenario", "wait 0.1\nshot a.png\n");
   const std::string plain = Write("plain.scenario", "wait 0.1\n");
   const std::string unloads = Write("unloads.scenario", "wait 0.1\n> plugin unload\n");
+  const std::string huge = Write("huge.scenario", "screen 16384x16384\nwait 0.1\n");
   const std::string missing = (folder_.Path() / "missing.scenario").string();
   const std::string noFolder = (folder_.Path() / "no" / "such" / "t.jsonl").string();
 
@@ -106,10 +111,23 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
        unloads + ": --preview needs the plugin loaded"},
       {"no scenario", {}, 2, "no scenario file given"},
       {"unknown option", {"--colour", plain}, 2, "unknown option '--colour'"},
+      {"missing config", {"--config", missing, plain}, 1, "cannot read config '" + missing},
+      {"config is a folder", {"--config", folder_.Path().string(), plain}, 1, "cannot read config"},
       {"option after the file", {plain, "--frames"}, 2, "options go before it"},
       {"option without its value", {"--transcript"}, 2, "--transcript needs a value"},
       {"zero frame rate", {"--fps", "0", plain}, 2, "--fps takes a whole number"},
       {"frame rate not a number", {"--fps", "fast", plain}, 2, "--fps takes a whole number"},
+      {"frames without a transcript", {"--frames", plain}, 2, "give --transcript FILE too"},
+      {"endless scenario", {"/dev/zero"}, 2, "/dev/zero:1: this line is longer than"},
+      {"transcript onto the scenario itself",
+       {"--transcript", (folder_.Path() / "." / "plain.scenario").string(), plain},
+       2,
+       "is the scenario file itself"},
+      {"preview larger than a picture may be",
+       {"--preview", "--out", (folder_.Path() / "huge-previews").string(), huge},
+       2,
+       "a picture of 16384x16384 is larger than a shot may be"},
+      {"long option", {"--" + std::string(4000, 'o'), plain}, 2, "...' (4002 bytes)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,6 +138,24 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
   }
   // A bad scenario stops before anything plays: no pictures, no timeline.
   EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "out"));
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "huge-previews"));
+  EXPECT_EQ(ReadFile(plain), "wait 0.1\n") << "the scenario was overwritten";
+}
+
+// A timeline or transcript that cannot be written is a failure, not a
+// success with nothing to show.
+TEST_F(SimProgramTest, AFailedWriteOfTheOutputExitsWithOne) {
+  const std::string plain = Write("plain.scenario", "wait 0.1\n");
+  const Outcome timeline = Run({plain}, "/dev/full");
+  ASSERT_TRUE(timeline.exited);
+  EXPECT_EQ(timeline.status, 1);
+  EXPECT_NE(timeline.err.find("cannot write the timeline"), std::string::npos) << timeline.err;
+
+  const Outcome transcript = Run({"--transcript", "-", plain}, "/dev/full");
+  ASSERT_TRUE(transcript.exited);
+  EXPECT_EQ(transcript.status, 1);
+  EXPECT_NE(transcript.err.find("cannot write transcript '-'"), std::string::npos)
+      << transcript.err;
 }
 
 TEST_F(SimProgramTest, HelpShowsUsage) {
@@ -168,6 +204,33 @@ TEST_F(SimProgramTest, TimelineHeaderNamesTheOverlayFont) {
   EXPECT_EQ(line, fetched ? "overlay font: Ubuntu-Bold.ttf, the game's own"
                           : "overlay font: DejaVuSans-Bold.ttf, standing in for Ubuntu-Bold.ttf "
                             "(scripts/fetch-overlay-font.sh fetches it)");
+}
+
+// A run started from a config file restores it before the first step, says
+// so on the timeline, and leaves the host's own config file for the next.
+TEST_F(SimProgramTest, ConfigStartsTheRunWithThePlayersSettings) {
+  const std::string config = Write("player.cfg",
+                                   "display_message_method \"Chat\"\n"
+                                   "goal_messages \" Stretch, \\\"now\\\"\"\n"
+                                   "pick_message_method \"Indexed\"\n"
+                                   "no_such_thing 1\n");
+  const std::string goals = Write("goals.scenario",
+                                  "wait 1.5\nstate mode online\nevent countdown\nwait 1\n"
+                                  "event goal\nwait 1\nevent goal\nwait 1\n");
+  const std::filesystem::path out = folder_.Path() / "run";
+  const Outcome outcome = Run({"--config", config, "--out", out.string(), goals});
+  ASSERT_TRUE(outcome.exited);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  for (const std::string& expected : std::vector<std::string>{
+           "0.000    restored display_message_method \"Chat\"",
+           "0.000    warning: " + config + ":4: skipped: no such command or variable",
+           "sees \" Stretch\" by Chat", "sees \" \"now\"\" by Chat",
+           "config written: " + (out / "config.cfg").string()}) {
+    EXPECT_NE(outcome.out.find(expected), std::string::npos) << expected << "\n" << outcome.out;
+  }
+  std::ifstream written(out / "config.cfg");
+  const std::string text{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
+  EXPECT_NE(text.find("goal_messages \" Stretch, \\\"now\\\"\"\n"), std::string::npos) << text;
 }
 
 }  // namespace
