@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
   host::HostOptions hostOptions;
   hostOptions.modulePath = ModulePath();
   hostOptions.framesPerSecond = options.framesPerSecond;
+  hostOptions.renderThread = options.renderThread;
   host::SimulatedHost host(hostOptions);
   sim::Runner runner(host, options.outputFolder);
   // Standard output stays pure JSON Lines when the transcript goes there.

@@ -15,6 +15,7 @@ struct Options {
   int framesPerSecond = 60;
   std::filesystem::path outputFolder = "out";
   bool preview = false;
+  bool renderThread = false;
   bool help = false;
 };
 
