@@ -23,7 +23,12 @@ class GameState {
   explicit GameState(Recorder& record);
 
   Mode mode = Mode::Menu;
+  // A replay watched on top of the mode: the game reports it as in a replay
+  // and, during a match, as in that match too.
+  bool watchingReplay = false;
   bool hasController = true;
+  // The player controller carries player information (PRI); without it the
+  // controller is still there.
   bool hasPri = true;
   bool spectator = false;
   std::optional<int> playlist = 0;
@@ -34,7 +39,7 @@ class GameState {
   bool IsInOnlineGame() const { return mode == Mode::Online; }
   bool IsInFreeplay() const { return mode == Mode::Freeplay; }
   bool IsInCustomTraining() const { return mode == Mode::Training; }
-  bool IsInReplay() const { return mode == Mode::Replay; }
+  bool IsInReplay() const { return mode == Mode::Replay || watchingReplay; }
 
   sdk::ActorBackend* PlayerController();
   // The game in progress; none in the menus.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "host_fixture.h"
@@ -100,6 +101,29 @@ TEST_F(Display, NotificationWhileOffSwitchesNotificationsOnForTheToastOnly) {
   EXPECT_EQ(toast.Number("toastType"), 0);
   EXPECT_EQ(toast.Number("width"), 290.0);
   EXPECT_EQ(toast.Number("height"), 60.0);
+}
+
+// The host's second argument echoes a command into its console log; the
+// plugin's own commands are never echoed.
+TEST_F(Display, EveryCommandThePluginRunsIsUnlogged) {
+  const std::size_t mark = Mark();
+  Set("display_message_method", "NewDefault");
+  Set("display_message_method", "Notification");
+  ASSERT_EQ(host->Execute("cl_notifications_enabled_beta 0"), host::Console::Outcome::Set);
+  ScoreGoal();
+  host->Unload();
+  std::vector<std::string> commands;
+  for (const host::Call& call : CallsSince(mark)) {
+    if (call.name != "executeCommand") continue;
+    commands.push_back(call.Text("command"));
+    const host::Argument* log = call.Find("log");
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(std::get<bool>(log->value), false) << call.Text("command");
+  }
+  EXPECT_EQ(commands,
+            (std::vector<std::string>{"closemenu tallowmere", "openmenu tallowmere",
+                                      "closemenu tallowmere", "cl_notifications_enabled_beta 1",
+                                      "cl_notifications_enabled_beta 0", "closemenu tallowmere"}));
 }
 
 TEST_F(Display, NotificationWhileOnIsTheToastAlone) {

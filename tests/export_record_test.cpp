@@ -65,10 +65,25 @@ TEST(ExportRecord, FactoryReturnsOneObjectUntilDeleteMe) {
 }
 
 TEST(ExportRecord, HostRefusesAnotherApiVersion) {
-  // A library without the record at all is refused with a reason.
+  // The foreign library's entry points abort: the refusal must come from the
+  // record alone.
   std::string error;
-  auto module = host::PluginModule::Open("/nonexistent/libNothing.so", error);
+  auto module = host::PluginModule::Open(TALLOWMERE_FOREIGN_MODULE_PATH, error);
   EXPECT_FALSE(module);
+  EXPECT_NE(error.find("built for API 94, the host speaks 95"), std::string::npos) << error;
+
+  host::HostOptions options;
+  options.modulePath = TALLOWMERE_FOREIGN_MODULE_PATH;
+  host::SimulatedHost host(options);
+  error.clear();
+  EXPECT_FALSE(host.Load(error));
+  EXPECT_NE(error.find("built for API 94"), std::string::npos) << error;
+  EXPECT_FALSE(host.IsLoaded());
+  EXPECT_TRUE(host.Log().Calls().empty()) << "nothing of the library ran";
+
+  // A library that cannot be opened at all is refused with a reason too.
+  error.clear();
+  EXPECT_FALSE(host::PluginModule::Open("/nonexistent/libNothing.so", error));
   EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
 }
 

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "host_fixture.h"
-#include "messages/split_messages.h"
 
 namespace {
 
@@ -125,7 +124,8 @@ TEST_F(LoadSequence, InstallsBindingsHooksIconAndTimerInOrder) {
   const auto texture = Calls("LoadToastTexture").at(0);
   EXPECT_EQ(texture.Text("name"), "bell");
   EXPECT_EQ(texture.Text("path"), (host->DataFolder() / "assets" / "bell.png").generic_string());
-  EXPECT_TRUE(host->Services()->Textures().at(0).found) << "the icon is installed beside the module";
+  EXPECT_TRUE(host->Services()->Textures().at(0).found)
+      << "the icon is installed beside the module";
   EXPECT_EQ(Calls("SetTimeout").at(0).Number("seconds"), 1.0);
   const auto font = Calls("LoadFont").at(0);
   EXPECT_EQ(font.Text("fontName"), "Ubuntu-Bold-72");
@@ -147,18 +147,22 @@ TEST_F(LoadSequence, ReadyOnlyAfterOneSecondWithTheMethodApplied) {
   EXPECT_EQ(host->Services()->DrawableCount(), 1u);
 }
 
+// The lists a player starts with are the ones the default texts give when
+// the host reports them: the same items whether or not the texts were ever
+// read. Written out here, so a wrong split cannot agree with itself.
 TEST_F(LoadSequence, DefaultsMatchTheSplitDefaultTextsAndLoadDoesNotReadTheLists) {
-  EXPECT_EQ(Plugin().goalMessages,
-            (std::vector<std::string>{"Drink some water!", "Check your posture!"}));
-  EXPECT_EQ(Plugin().gameFinishedMessages,
-            (std::vector<std::string>{"Do some push-ups!", "Do some sit-ups!"}));
+  const std::vector<std::string> goals{"Drink some water!", "Check your posture!"};
+  const std::vector<std::string> finished{"Do some push-ups!", "Do some sit-ups!"};
+  EXPECT_EQ(Plugin().goalMessages, goals);
+  EXPECT_EQ(Plugin().gameFinishedMessages, finished);
   EXPECT_TRUE(Calls("getStringValue").empty());
-  for (const char* name : {"goal_messages", "game_finished_messages"}) {
-    std::vector<std::string> split;
-    SplitMessages(host->Cvars().Find(name)->text(), split);
-    EXPECT_EQ(split, std::string(name) == "goal_messages" ? Plugin().goalMessages
-                                                          : Plugin().gameFinishedMessages);
-  }
+
+  Plugin().goalMessages.clear();
+  Plugin().gameFinishedMessages.clear();
+  Set("goal_messages", "\"Drink some water!,Check your posture!\"");
+  Set("game_finished_messages", "\"Do some push-ups!,Do some sit-ups!\"");
+  EXPECT_EQ(Plugin().goalMessages, goals);
+  EXPECT_EQ(Plugin().gameFinishedMessages, finished);
 }
 
 TEST_F(LoadSequence, UnloadTakesDrawingDownWhateverTheMethod) {

@@ -23,10 +23,16 @@ class MatchEvents : public HostTest {
   std::size_t shownBefore = 0;
 };
 
+// A goal in one situation, then in the same situation with one answer of
+// the host flipped, and the outcome flips with it: the check that reads that
+// answer decides alone, so a plugin that skipped it would fail its row. Where
+// the game cannot change one answer alone (leaving every game also takes the
+// game state away), the others it changes decide nothing by themselves.
 struct GoalCase {
   const char* name;
-  std::function<void(host::GameState&)> arrange;
-  bool shown;
+  std::function<void(host::GameState&)> before;
+  std::function<void(host::GameState&)> change;
+  bool shown;  // after the change; before it, the opposite
 };
 
 void PrintTo(const GoalCase& c, std::ostream* os) {
@@ -35,35 +41,64 @@ void PrintTo(const GoalCase& c, std::ostream* os) {
 
 class GoalChecks : public MatchEvents, public ::testing::WithParamInterface<GoalCase> {};
 
+void Online(host::GameState& g) {
+  g.mode = host::Mode::Online;
+}
+void Offline(host::GameState& g) {
+  g.mode = host::Mode::Offline;
+}
+void OnlineSpectating(host::GameState& g) {
+  g.mode = host::Mode::Online;
+  g.spectator = true;
+}
+void OnlineInPlaylist9(host::GameState& g) {
+  g.mode = host::Mode::Online;
+  g.playlist = 9;
+}
+
 }  // namespace
 
-TEST_P(GoalChecks, GoalShowsOnlyInARealMatch) {
+TEST_P(GoalChecks, OneAnswerDecides) {
+  const GoalCase& c = GetParam();
   StartOnlineMatch();
-  GetParam().arrange(host->Game());
+  c.before(host->Game());
   Goal();
-  EXPECT_EQ(NewlyShown(), GetParam().shown ? 1u : 0u);
+  ASSERT_EQ(NewlyShown(), c.shown ? 0u : 1u) << "before the change";
+  c.change(host->Game());
+  Goal();
+  EXPECT_EQ(NewlyShown(), 1u) << (c.shown ? "shown after the change" : "still just the one");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Situations, GoalChecks,
     ::testing::Values(
-        GoalCase{"Online", [](host::GameState&) {}, true},
-        GoalCase{"Offline", [](host::GameState& g) { g.mode = host::Mode::Offline; }, true},
-        GoalCase{"Freeplay", [](host::GameState& g) { g.mode = host::Mode::Freeplay; }, false},
-        GoalCase{"Training", [](host::GameState& g) { g.mode = host::Mode::Training; }, false},
-        GoalCase{"WatchingReplay", [](host::GameState& g) { g.mode = host::Mode::Replay; }, false},
-        GoalCase{"Menu", [](host::GameState& g) { g.mode = host::Mode::Menu; }, false},
-        GoalCase{"Spectating", [](host::GameState& g) { g.spectator = true; }, false},
-        GoalCase{"NoController", [](host::GameState& g) { g.hasController = false; }, true},
-        GoalCase{"NoPri",
-                 [](host::GameState& g) {
-                   g.hasPri = false;
-                   g.spectator = true;
-                 },
+        // IsInGame answers when IsInOnlineGame does not.
+        GoalCase{"OfflineMatch", [](host::GameState& g) { g.mode = host::Mode::Menu; },
+                 [](host::GameState& g) { g.mode = host::Mode::Offline; }, true},
+        GoalCase{"Menu", Offline, [](host::GameState& g) { g.mode = host::Mode::Menu; }, false},
+        // Freeplay and custom training are offline games: IsInFreeplay, or
+        // IsInCustomTraining, alone tells them apart.
+        GoalCase{"Freeplay", Offline, [](host::GameState& g) { g.mode = host::Mode::Freeplay; },
+                 false},
+        GoalCase{"Training", Offline, [](host::GameState& g) { g.mode = host::Mode::Training; },
+                 false},
+        // A replay watched while a match is loaded: IsInReplay alone.
+        GoalCase{"ReplayWatchedInAnOnlineMatch", Online,
+                 [](host::GameState& g) { g.watchingReplay = true; }, false},
+        GoalCase{"ReplayWatchedInAnOfflineMatch", Offline,
+                 [](host::GameState& g) { g.watchingReplay = true; }, false},
+        GoalCase{"Spectating", Online, [](host::GameState& g) { g.spectator = true; }, false},
+        // The spectator's flag goes unread without a controller, or with a
+        // controller that has no player information.
+        GoalCase{"SpectatorWithoutController", OnlineSpectating,
+                 [](host::GameState& g) { g.hasController = false; }, true},
+        GoalCase{"SpectatorWithoutPri", OnlineSpectating,
+                 [](host::GameState& g) { g.hasPri = false; }, true},
+        GoalCase{"Playlist9", Online, [](host::GameState& g) { g.playlist = 9; }, false},
+        GoalCase{"Playlist10", OnlineInPlaylist9, [](host::GameState& g) { g.playlist = 10; },
                  true},
-        GoalCase{"Playlist9", [](host::GameState& g) { g.playlist = 9; }, false},
-        GoalCase{"Playlist10", [](host::GameState& g) { g.playlist = 10; }, true},
-        GoalCase{"NoPlaylist", [](host::GameState& g) { g.playlist.reset(); }, true}),
+        GoalCase{"NoPlaylist", OnlineInPlaylist9, [](host::GameState& g) { g.playlist.reset(); },
+                 true}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(MatchEvents, ChecksRunInOrderAndStopAtTheFirstFailure) {

@@ -59,7 +59,9 @@ TEST_F(OverlayWindow, DefaultLayoutCentresEightyPixelTextOnRow359) {
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->Pos.y, 359.0f) << "1080 x 0.37 - 40 = 359.6, cut toward zero";
   EXPECT_EQ(window->Pos.x, std::trunc(1920.0f * 0.5f - size.x * 0.5f));
-  EXPECT_EQ(window->Flags & 791275, 791275);
+  // Exactly the plugin's flags, and NoMove, which Dear ImGui adds itself to a
+  // window that takes no input.
+  EXPECT_EQ(window->Flags, 791275 | ImGuiWindowFlags_NoMove);
   EXPECT_TRUE(host->LastOverlay().visible);
   // The text starts at the window's own corner, not inset by its padding.
   EXPECT_GE(host->LastOverlay().minY, 359.0f);
@@ -100,8 +102,8 @@ TEST_F(OverlayWindow, TextIsDrawnVerbatim) {
     const char* text;
     int glyphs;
   };
-  for (const VerbatimCase& c : {VerbatimCase{"100% done", 8}, VerbatimCase{"a##b", 4},
-                                VerbatimCase{"%s%d%n", 6}}) {
+  for (const VerbatimCase& c :
+       {VerbatimCase{"100% done", 8}, VerbatimCase{"a##b", 4}, VerbatimCase{"%s%d%n", 6}}) {
     SCOPED_TRACE(c.text);
     Show(c.text);
     EXPECT_EQ(Window()->DrawList->VtxBuffer.Size, 4 * c.glyphs);
@@ -161,6 +163,23 @@ TEST_F(OverlayWindow, AnswersTheHostsWindowQueries) {
   EXPECT_EQ(window->WindowTitle(), "tallowmere");
   EXPECT_FALSE(window->CapturesInput());
   EXPECT_FALSE(window->IsOverlayActive());
+  // The host's Dear ImGui wanting the mouse or the keyboard (a host window
+  // under the cursor, a text field in focus) is what the answer follows.
+  struct Wants {
+    bool mouse;
+    bool keyboard;
+  };
+  for (const Wants& wants : {Wants{true, false}, Wants{false, true}, Wants{true, true}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << "mouse " << wants.mouse << ", keyboard " << wants.keyboard);
+    host->Interface().MakeCurrent();
+    ImGui::GetIO().WantCaptureMouse = wants.mouse;
+    ImGui::GetIO().WantCaptureKeyboard = wants.keyboard;
+    EXPECT_TRUE(window->CapturesInput());
+  }
+  ImGui::GetIO().WantCaptureMouse = false;
+  ImGui::GetIO().WantCaptureKeyboard = false;
+  EXPECT_FALSE(window->CapturesInput());
   Set("display_message_method", "Default");
   EXPECT_FALSE(host->IsWindowOpen());
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -77,16 +78,37 @@ TEST_F(Picking, UnknownMethodsAlwaysGiveTheFirstItemAndMoveNothing) {
 }
 
 TEST_F(Picking, EmptyPoolGivesEmptyTextWithoutDrawingOrMoving) {
-  Set("goal_messages", "\"\"");
+  // The module and this test draw from the one C library generator, so what
+  // the pick drew shows in the values this test draws next.
+  std::srand(1234);
+  const int first = std::rand();
+  const int second = std::rand();
   for (const char* method : {"Random", "Indexed"}) {
+    SCOPED_TRACE(method);
     Set("pick_message_method", method);
+    Set("goal_messages", "\"\"");
     std::srand(1234);
     EXPECT_EQ(Plugin().PickMessage(0), "");
+    EXPECT_EQ(Plugin().PickMessage(0), "");
+    EXPECT_EQ(std::rand(), first) << "the empty pool drew nothing";
     EXPECT_EQ(Plugin().goalIndex, 0);
-    // The test's own rand shares the module's generator only on some
-    // platforms; what must hold is that the module's pick drew nothing.
+
+    // The same generator moves when the pool has an item to draw for.
+    Set("goal_messages", "Only");
+    std::srand(1234);
+    Plugin().PickMessage(0);
+    EXPECT_EQ(std::rand(), std::string(method) == "Random" ? second : first);
   }
+  Set("pick_message_method", "Random");
+  Set("goal_messages", "\"\"");
+  Set("combine_messages", "1");
+  Set("game_finished_messages", "\"\"");
+  std::srand(1234);
+  EXPECT_EQ(Plugin().PickMessage(0), "") << "both lists empty";
+  EXPECT_EQ(std::rand(), first);
+  Set("combine_messages", "0");
   EXPECT_EQ(Plugin().PickMessage(2), "") << "neither goal nor game finished";
+  EXPECT_EQ(std::rand(), second) << "an unknown kind draws nothing either";
 }
 
 TEST_F(Picking, RandomFollowsTheCLibraryGenerator) {
@@ -106,4 +128,23 @@ TEST_F(Picking, RandomFollowsTheCLibraryGenerator) {
   std::srand(5);
   std::rand();
   EXPECT_EQ(next, std::rand()) << "a one-item pool still draws a value";
+}
+
+// The combined pool is the goal list followed by the game-finished list: a
+// drawn index past the goal list lands on the game-finished list.
+TEST_F(Picking, CombinedRandomMapsPastTheGoalListOntoTheGameFinishedList) {
+  Set("pick_message_method", "Random");
+  Set("combine_messages", "1");
+  Set("goal_messages", "A,B");
+  Set("game_finished_messages", "C,D,E");
+  const Strings pool{"A", "B", "C", "D", "E"};
+  std::srand(7);
+  Strings expected;
+  for (int i = 0; i < 40; ++i) expected.push_back(pool[std::rand() % 5]);
+  ASSERT_NE(std::find(expected.begin(), expected.end(), "E"), expected.end())
+      << "the seed must reach the last item";
+  std::srand(7);
+  EXPECT_EQ(Picks(1, 20), Strings(expected.begin(), expected.begin() + 20));
+  EXPECT_EQ(Picks(0, 20), Strings(expected.begin() + 20, expected.end()))
+      << "the kind is not looked at";
 }

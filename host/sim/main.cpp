@@ -75,12 +75,23 @@ int main(int argc, char** argv) {
     return kBadInput;
   }
 
+  if (options.preview && !sim::PictureFits(scenario.finalScreen, error)) {
+    return Fail("--preview takes pictures, and " + error, kBadInput);
+  }
+
   // Everything that will be written is opened before anything plays.
   std::ofstream transcriptFile;
   std::ostream* transcript = nullptr;
   if (options.transcriptPath == "-") {
     transcript = &std::cout;
   } else if (!options.transcriptPath.empty()) {
+    // However it is spelled (a link, "./", another case on a folding file
+    // system), the scenario file itself is never the one overwritten.
+    if (std::filesystem::equivalent(options.transcriptPath, scenarioPath, code)) {
+      return Fail("--transcript '" + options.transcriptPath +
+                      "' is the scenario file itself; it would be overwritten",
+                  kBadInput);
+    }
     // Binary: the same bytes on Windows as on Linux, no CR before each LF.
     transcriptFile.open(options.transcriptPath, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!transcriptFile) {
@@ -132,6 +143,11 @@ int main(int argc, char** argv) {
   }
   if (transcript && !transcript->flush()) {
     return Fail("cannot write transcript '" + options.transcriptPath + "'", kFailure);
+  }
+  if (!timelineOut.flush()) {
+    return Fail(std::string("cannot write the timeline to standard ") +
+                    (&timelineOut == &std::cout ? "output" : "error"),
+                kFailure);
   }
   return 0;
 }

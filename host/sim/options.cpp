@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "quoted.h"
+
 namespace sim {
 
 namespace {
@@ -59,11 +61,11 @@ bool ParseArguments(const std::vector<std::string>& arguments, Options& options,
       if (!value(argument, rate)) return false;
       if (!ParseFramesPerSecond(rate, options.framesPerSecond)) {
         error = "--fps takes a whole number from 1 to " + std::to_string(kMaxFramesPerSecond) +
-                ", not '" + rate + "'";
+                ", not " + Quoted(rate);
         return false;
       }
     } else if (argument.size() > 1 && argument[0] == '-') {
-      error = "unknown option '" + argument + "'";
+      error = "unknown option " + Quoted(argument);
       return false;
     } else {
       break;
@@ -75,7 +77,12 @@ bool ParseArguments(const std::vector<std::string>& arguments, Options& options,
   }
   options.scenarioPath = arguments[i];
   if (i + 1 < arguments.size()) {
-    error = "'" + arguments[i + 1] + "' after the scenario file: options go before it";
+    error = Quoted(arguments[i + 1]) + " after the scenario file: options go before it";
+    return false;
+  }
+  // Per-frame calls only ever go into the transcript.
+  if (options.frames && options.transcriptPath.empty()) {
+    error = "--frames adds to the transcript: give --transcript FILE too";
     return false;
   }
   return true;
@@ -93,7 +100,7 @@ Options:
                      (- for standard output; the timeline then goes to
                      standard error)
   --frames           include the per-frame canvas and overlay calls in the
-                     transcript
+                     transcript (needs --transcript)
   --fps N            frames per second of the simulated game (default 60)
   --out DIR          where `shot` pictures go (default out/)
   --preview          after the scenario, show "Example text!" by each display
@@ -117,11 +124,15 @@ Scenario steps, one a line (# starts a comment):
                      spectator 0|1, controller 0|1, playlist N|none,
                      notifications 0|1
   screen WxH         the screen size (default 1920x1080)
-  shot FILE.png      a picture of the current frame, into DIR
+  shot FILE.png      a picture of the current frame, into DIR (at most 8192
+                     pixels a side and 4096x4096 pixels in all)
 
-Exit status: 0 on success, 2 for a bad scenario or bad arguments, 1 for any
-other failure (a file that cannot be read or written, a plugin that does not
-load).
+A scenario is at most 8 MiB, a line at most 64 KiB.
+
+Exit status: 0 on success, 2 for a bad scenario or bad arguments (a
+transcript that would overwrite the scenario among them), 1 for any other
+failure (a file that cannot be read or written, the timeline included, a
+plugin that does not load).
 )";
 }
 

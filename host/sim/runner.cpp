@@ -1,5 +1,7 @@
 #include "runner.h"
 
+#include <imgui.h>
+
 #include <sstream>
 
 #include "simulated_host.h"
@@ -141,11 +143,17 @@ void Runner::ApplyState(const Step& step) {
     case StateKey::Mode:
       game.mode = step.mode;
       break;
+    case StateKey::Replay:
+      game.watchingReplay = step.number != 0;
+      break;
     case StateKey::Spectator:
       game.spectator = step.number != 0;
       break;
     case StateKey::Controller:
       game.hasController = step.number != 0;
+      break;
+    case StateKey::Pri:
+      game.hasPri = step.number != 0;
       break;
     case StateKey::Playlist:
       game.playlist = step.noPlaylist ? std::nullopt : std::optional<int>(step.number);
@@ -159,8 +167,19 @@ void Runner::ApplyState(const Step& step) {
 }
 
 bool Runner::TakeShot(const std::string& fileName, std::string& error) {
-  // The picture is of the frame on screen; before the first one, draw it.
-  if (!host_.LastDrawData()) AfterFrame();
+  std::string tooLarge;
+  if (!PictureFits(host_.Screen(), tooLarge)) {
+    error = "no picture " + fileName + ": " + tooLarge;
+    return false;
+  }
+  // The picture is of the frame on screen. Before the first one, or when the
+  // screen has changed size since the last, the game draws one now.
+  const ImDrawData* frame = host_.LastDrawData();
+  const Vector2 screen = host_.Screen();
+  if (!frame || frame->DisplaySize.x != static_cast<float>(screen.X) ||
+      frame->DisplaySize.y != static_cast<float>(screen.Y)) {
+    AfterFrame();
+  }
   // Without pictures the rest of the scenario still plays, and the step has
   // done all it does to the run, so a scenario gives the same transcript on
   // every build.

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "event_names.h"
+#include "quoted.h"
 
 namespace sim {
 
@@ -110,8 +111,8 @@ class LineParser {
     if (keyword == "state") return State(arguments);
     if (keyword == "screen") return Screen(arguments);
     if (keyword == "shot") return Shot(arguments);
-    return Fail("unknown step '" + keyword +
-                "' (expected '>', wait, event, state, screen or shot)");
+    return Fail("unknown step " + Quoted(keyword) +
+                " (expected '>', wait, event, state, screen or shot)");
   }
 
  private:
@@ -139,7 +140,7 @@ class LineParser {
     step_.kind = StepKind::Wait;
     if (!Arguments(arguments, 1, "wait SECONDS")) return false;
     if (!ParseSeconds(arguments[0], step_.seconds)) {
-      return Fail("'" + arguments[0] + "' is not a number of seconds (such as 2 or 0.5)");
+      return Fail(Quoted(arguments[0]) + " is not a number of seconds (such as 2 or 0.5)");
     }
     if (step_.seconds > kMaxWaitSeconds) {
       return Fail("waits are at most " + std::to_string(static_cast<int>(kMaxWaitSeconds)) +
@@ -152,7 +153,8 @@ class LineParser {
     step_.kind = StepKind::Event;
     if (name.empty()) return Fail("expected event NAME: " + EventChoices());
     const std::optional<std::string> fullName = ResolveEventName(name);
-    if (!fullName) return Fail("unknown event '" + name + "' (expected " + EventChoices() + ")");
+    if (!fullName)
+      return Fail("unknown event " + Quoted(name) + " (expected " + EventChoices() + ")");
     step_.text = *fullName;
     return true;
   }
@@ -166,8 +168,8 @@ class LineParser {
       step_.key = StateKey::Mode;
       const std::optional<host::Mode> mode = host::ParseMode(value);
       if (!mode) {
-        return Fail("unknown mode '" + value +
-                    "' (expected online, offline, freeplay, training, replay or menu)");
+        return Fail("unknown mode " + Quoted(value) +
+                    " (expected online, offline, freeplay, training, replay or menu)");
       }
       step_.mode = *mode;
       return true;
@@ -176,19 +178,24 @@ class LineParser {
       step_.key = StateKey::Playlist;
       step_.noPlaylist = value == "none";
       if (step_.noPlaylist || ParseInteger(value, step_.number)) return true;
-      return Fail("playlist is a whole number or none, not '" + value + "'");
+      return Fail("playlist is a whole number or none, not " + Quoted(value));
     }
-    if (key == "spectator") {
+    if (key == "replay") {
+      step_.key = StateKey::Replay;
+    } else if (key == "spectator") {
       step_.key = StateKey::Spectator;
     } else if (key == "controller") {
       step_.key = StateKey::Controller;
+    } else if (key == "pri") {
+      step_.key = StateKey::Pri;
     } else if (key == "notifications") {
       step_.key = StateKey::Notifications;
     } else {
-      return Fail("unknown state '" + key +
-                  "' (expected mode, spectator, controller, playlist or notifications)");
+      return Fail("unknown state " + Quoted(key) +
+                  " (expected mode, replay, spectator, controller, pri, playlist or "
+                  "notifications)");
     }
-    if (!ParseFlag(value, step_.number)) return Fail(key + " is 0 or 1, not '" + value + "'");
+    if (!ParseFlag(value, step_.number)) return Fail(key + " is 0 or 1, not " + Quoted(value));
     return true;
   }
 
@@ -199,7 +206,7 @@ class LineParser {
     const std::size_t cross = size.find_first_of("xX");
     if (cross == std::string::npos || !ParseSide(size.substr(0, cross), step_.size.X) ||
         !ParseSide(size.substr(cross + 1), step_.size.Y)) {
-      return Fail("'" + size + "' is not a screen size such as 1920x1080 (sides 1 to " +
+      return Fail(Quoted(size) + " is not a screen size such as 1920x1080 (sides 1 to " +
                   std::to_string(kMaxScreenSide) + ")");
     }
     return true;
@@ -212,10 +219,14 @@ class LineParser {
     if (!Arguments(arguments, 1, "shot FILE.png")) return false;
     const std::string& name = arguments[0];
     if (name.find_first_of("/\\") != std::string::npos || name[0] == '.') {
-      return Fail("'" + name + "' must be a plain file name inside the output folder");
+      return Fail(Quoted(name) + " must be a plain file name inside the output folder");
     }
     if (!EndsWithPng(name) || name.size() == 4) {
-      return Fail("'" + name + "' must be a file name ending in .png");
+      return Fail(Quoted(name) + " must be a file name ending in .png");
+    }
+    if (name.size() > kMaxFileNameBytes) {
+      return Fail(Quoted(name) + " is longer than the " + std::to_string(kMaxFileNameBytes) +
+                  " bytes a file name may have");
     }
     step_.text = name;
     return true;
@@ -239,12 +250,71 @@ bool Scenario::TakesShots() const {
   return false;
 }
 
+bool PictureFits(Vector2 screen, std::string& reason) {
+  const long long pixels = static_cast<long long>(screen.X) * screen.Y;
+  if (screen.X <= kMaxPictureSide && screen.Y <= kMaxPictureSide && pixels <= kMaxPicturePixels) {
+    return true;
+  }
+  reason = "a picture of " + std::to_string(screen.X) + "x" + std::to_string(screen.Y) +
+           " is larger than a shot may be (at most " + std::to_string(kMaxPictureSide) +
+           " pixels a side and " + std::to_string(kMaxPicturePixels) + " pixels in all)";
+  return false;
+}
+
+namespace {
+
+enum class LineRead { Line, End, LineTooLong, FileTooLarge };
+
+// One line without its newline, read a byte at a time so that neither a
+// line nor the file can grow past its limit in memory: `budget` is what the
+// file may still hold.
+LineRead ReadLine(std::streambuf& input, std::string& line, std::size_t& budget) {
+  line.clear();
+  using Traits = std::char_traits<char>;
+  for (;;) {
+    const Traits::int_type next = input.sbumpc();
+    if (Traits::eq_int_type(next, Traits::eof())) {
+      return line.empty() ? LineRead::End : LineRead::Line;
+    }
+    if (budget == 0) return LineRead::FileTooLarge;
+    --budget;
+    const char c = Traits::to_char_type(next);
+    if (c == '\n') return LineRead::Line;
+    if (line.size() == kMaxLineBytes) return LineRead::LineTooLong;
+    line.push_back(c);
+  }
+}
+
+}  // namespace
+
 bool ParseScenario(std::istream& input, Scenario& scenario, ScenarioError& error) {
   scenario = Scenario{};
+  std::streambuf* buffer = input.rdbuf();
+  if (!buffer) {
+    error = ScenarioError{0, "nothing to read"};
+    return false;
+  }
   std::string line;
+  std::size_t budget = kMaxScenarioBytes;
+  Vector2 screen{kDefaultScreenWidth, kDefaultScreenHeight};
   int number = 0;
-  while (std::getline(input, line)) {
+  for (;;) {
+    const LineRead read = ReadLine(*buffer, line, budget);
+    if (read == LineRead::End) break;
     ++number;
+    if (read == LineRead::FileTooLarge) {
+      error =
+          ScenarioError{number, "the scenario is larger than the " +
+                                    std::to_string(kMaxScenarioBytes) + " bytes a scenario may be"};
+      return false;
+    }
+    if (read == LineRead::LineTooLong) {
+      error = ScenarioError{number, "this line is longer than the " +
+                                        std::to_string(kMaxLineBytes) + " bytes a line may be"};
+      return false;
+    }
+    // Editors on Windows like to begin a UTF-8 file with a byte order mark.
+    if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string body = TrimLeft(line);
     if (body.empty() || body[0] == '#') continue;
@@ -255,12 +325,14 @@ bool ParseScenario(std::istream& input, Scenario& scenario, ScenarioError& error
       error = ScenarioError{number, reason};
       return false;
     }
+    if (step.kind == StepKind::Screen) screen = step.size;
+    if (step.kind == StepKind::Shot && !PictureFits(screen, reason)) {
+      error = ScenarioError{number, reason};
+      return false;
+    }
     scenario.steps.push_back(std::move(step));
   }
-  if (input.bad()) {
-    error = ScenarioError{number, "could not read past this line"};
-    return false;
-  }
+  scenario.finalScreen = screen;
   return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <string>
 #include <vector>
@@ -9,8 +10,12 @@
 
 namespace sim {
 
+// The screen a run starts with, as the host's.
+constexpr int kDefaultScreenWidth = 1920;
+constexpr int kDefaultScreenHeight = 1080;
+
 enum class StepKind { Console, Wait, Event, State, Screen, Shot };
-enum class StateKey { Mode, Spectator, Controller, Playlist, Notifications };
+enum class StateKey { Mode, Replay, Spectator, Controller, Pri, Playlist, Notifications };
 
 // One line of a scenario that does something. Only the fields of its kind
 // are meaningful.
@@ -31,6 +36,8 @@ struct Step {
 
 struct Scenario {
   std::vector<Step> steps;
+  // The screen size once every step has run, for pictures taken after it.
+  Vector2 finalScreen{kDefaultScreenWidth, kDefaultScreenHeight};
   // The first step is "> plugin load": the run starts without the plugin.
   bool LoadsPluginItself() const;
   bool TakesShots() const;
@@ -44,11 +51,27 @@ struct ScenarioError {
 // Longest single wait: a typo such as "wait 100000" would otherwise render
 // frames for hours.
 constexpr double kMaxWaitSeconds = 3600.0;
-// The largest frame the offscreen rasteriser draws.
+// The largest screen the host lays out.
 constexpr int kMaxScreenSide = 16384;
+// The largest picture a shot takes: no side over 8192 pixels and no more
+// pixels than 4096x4096 (twice a 4K screen's). Time and memory grow with the
+// pixels: a 16384x16384 picture took 50 seconds and 4 GB.
+constexpr int kMaxPictureSide = 8192;
+constexpr long long kMaxPicturePixels = 4096LL * 4096LL;
+// Whether a picture of a screen this size may be taken; if not, why.
+bool PictureFits(Vector2 screen, std::string& reason);
+
+// What a scenario may be: a file larger than this, or a line longer, is
+// refused before anything plays (a scenario read from /dev/zero is one
+// endless line).
+constexpr std::size_t kMaxScenarioBytes = 8u << 20;
+constexpr std::size_t kMaxLineBytes = 64u << 10;
+// The longest file name most file systems take, in bytes.
+constexpr std::size_t kMaxFileNameBytes = 255;
 
 // Reads a whole scenario. On the first bad line returns false with that
-// line's number and the reason; nothing has been run by then.
+// line's number and the reason; nothing has been run by then. A UTF-8 byte
+// order mark before the first line is skipped.
 bool ParseScenario(std::istream& input, Scenario& scenario, ScenarioError& error);
 
 }  // namespace sim

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "sim_harness.h"
@@ -172,3 +173,42 @@ TEST_F(ShippedScenarioTest, OverlayShowsFromItsSecondFrameAtTheLayoutsPlace) {
 }
 
 }  // namespace
+
+// The game's answers a scenario sets one at a time: a replay watched while
+// the match is loaded silences a goal by IsInReplay alone, and a controller
+// without player information lets a spectator's goal through.
+TEST_F(ShippedScenarioTest, StateStepsSetOneAnswerEach) {
+  const PlayedScenario played = PlayScenarioText(
+      "wait 1\n"
+      "> display_message_method Chat\n"
+      "state mode online\n"
+      "event countdown\n"
+      "state replay 1\n"
+      "event goal\n"
+      "state replay 0\n"
+      "state spectator 1\n"
+      "event goal\n"
+      "state pri 0\n"
+      "event goal\n"
+      "wait 1\n",
+      false, pictures_.Path());
+  ASSERT_TRUE(played.ok) << played.error;
+  const auto answers = [&](int nth) {
+    std::vector<std::string> calls;
+    const int goal = played.StepIndex("event goal", nth);
+    for (const PlayedScenario::Record* line : played.Lines(goal, NextStep(played, goal))) {
+      if (line->json.Has("call")) calls.push_back(line->json["call"].text);
+    }
+    return calls;
+  };
+  EXPECT_EQ(answers(0), (std::vector<std::string>{"IsInCustomTraining", "IsInFreeplay",
+                                                  "IsInOnlineGame", "IsInReplay"}));
+  const std::vector<std::string> spectating = answers(1);
+  ASSERT_FALSE(spectating.empty());
+  EXPECT_EQ(spectating.back(), "IsSpectator");
+  const std::vector<std::string> withoutPri = answers(2);
+  EXPECT_NE(std::find(withoutPri.begin(), withoutPri.end(), "GetPRI"), withoutPri.end());
+  EXPECT_EQ(std::find(withoutPri.begin(), withoutPri.end(), "IsSpectator"), withoutPri.end());
+  ASSERT_FALSE(withoutPri.empty());
+  EXPECT_EQ(withoutPri.back(), "LogToChatbox") << "shown as a chat line";
+}

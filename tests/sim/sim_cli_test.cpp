@@ -31,8 +31,11 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 class SimProgramTest : public ::testing::Test {
  protected:
-  Outcome Run(const std::vector<std::string>& arguments) {
-    const std::filesystem::path out = folder_.Path() / "stdout.txt";
+  // Standard output goes to a file unless `output` names another, such as
+  // /dev/full.
+  Outcome Run(const std::vector<std::string>& arguments, const std::string& output = "") {
+    const std::filesystem::path out =
+        output.empty() ? folder_.Path() / "stdout.txt" : std::filesystem::path(output);
     const std::filesystem::path err = folder_.Path() / "stderr.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -56,7 +59,7 @@ class SimProgramTest : public ::testing::Test {
     waitpid(child, &status, 0);
     outcome.exited = WIFEXITED(status);
     outcome.status = outcome.exited ? WEXITSTATUS(status) : -1;
-    outcome.out = ReadFile(out);
+    if (output.empty()) outcome.out = ReadFile(out);
     outcome.err = ReadFile(err);
     return outcome;
   }
@@ -77,6 +80,7 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
   const std::string takesShots = Write("shot.scenario", "wait 0.1\nshot a.png\n");
   const std::string plain = Write("plain.scenario", "wait 0.1\n");
   const std::string unloads = Write("unloads.scenario", "wait 0.1\n> plugin unload\n");
+  const std::string huge = Write("huge.scenario", "screen 16384x16384\nwait 0.1\n");
   const std::string missing = (folder_.Path() / "missing.scenario").string();
   const std::string noFolder = (folder_.Path() / "no" / "such" / "t.jsonl").string();
 
@@ -110,6 +114,17 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
       {"option without its value", {"--transcript"}, 2, "--transcript needs a value"},
       {"zero frame rate", {"--fps", "0", plain}, 2, "--fps takes a whole number"},
       {"frame rate not a number", {"--fps", "fast", plain}, 2, "--fps takes a whole number"},
+      {"frames without a transcript", {"--frames", plain}, 2, "give --transcript FILE too"},
+      {"endless scenario", {"/dev/zero"}, 2, "/dev/zero:1: this line is longer than"},
+      {"transcript onto the scenario itself",
+       {"--transcript", (folder_.Path() / "." / "plain.scenario").string(), plain},
+       2,
+       "is the scenario file itself"},
+      {"preview larger than a picture may be",
+       {"--preview", "--out", (folder_.Path() / "huge-previews").string(), huge},
+       2,
+       "a picture of 16384x16384 is larger than a shot may be"},
+      {"long option", {"--" + std::string(4000, 'o'), plain}, 2, "...' (4002 bytes)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,6 +135,24 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
   }
   // A bad scenario stops before anything plays: no pictures, no timeline.
   EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "out"));
+  EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "huge-previews"));
+  EXPECT_EQ(ReadFile(plain), "wait 0.1\n") << "the scenario was overwritten";
+}
+
+// A timeline or transcript that cannot be written is a failure, not a
+// success with nothing to show.
+TEST_F(SimProgramTest, AFailedWriteOfTheOutputExitsWithOne) {
+  const std::string plain = Write("plain.scenario", "wait 0.1\n");
+  const Outcome timeline = Run({plain}, "/dev/full");
+  ASSERT_TRUE(timeline.exited);
+  EXPECT_EQ(timeline.status, 1);
+  EXPECT_NE(timeline.err.find("cannot write the timeline"), std::string::npos) << timeline.err;
+
+  const Outcome transcript = Run({"--transcript", "-", plain}, "/dev/full");
+  ASSERT_TRUE(transcript.exited);
+  EXPECT_EQ(transcript.status, 1);
+  EXPECT_NE(transcript.err.find("cannot write transcript '-'"), std::string::npos)
+      << transcript.err;
 }
 
 TEST_F(SimProgramTest, HelpShowsUsage) {

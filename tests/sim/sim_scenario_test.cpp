@@ -36,11 +36,13 @@ TEST(ScenarioParserTest, ReadsEveryStepKind) {
       "state playlist 11\n"
       "state notifications 0\n"
       "screen 1280x720\n"
-      "shot goal#1.png\n";
+      "shot goal#1.png\n"
+      "state replay 1\n"
+      "state pri 0\n";
   Scenario scenario;
   ScenarioError error;
   ASSERT_TRUE(Parse(text, scenario, error)) << error.line << ": " << error.reason;
-  ASSERT_EQ(scenario.steps.size(), 13u);
+  ASSERT_EQ(scenario.steps.size(), 15u);
   const auto& steps = scenario.steps;
 
   // Console lines are kept as typed: quotes for the console to take off,
@@ -74,6 +76,10 @@ TEST(ScenarioParserTest, ReadsEveryStepKind) {
   EXPECT_EQ(steps[11].size.Y, 720);
   EXPECT_EQ(steps[12].kind, StepKind::Shot);
   EXPECT_EQ(steps[12].text, "goal#1.png");
+  EXPECT_EQ(steps[13].key, StateKey::Replay);
+  EXPECT_EQ(steps[13].number, 1);
+  EXPECT_EQ(steps[14].key, StateKey::Pri);
+  EXPECT_EQ(steps[14].number, 0);
 
   EXPECT_FALSE(scenario.LoadsPluginItself());
   EXPECT_TRUE(scenario.TakesShots());
@@ -124,6 +130,8 @@ TEST(ScenarioParserTest, BadLinesStopWithTheirLineAndReason) {
       {"state mode moon", "unknown mode 'moon'"},
       {"state spectator 2", "spectator is 0 or 1, not '2'"},
       {"state controller yes", "controller is 0 or 1"},
+      {"state replay on", "replay is 0 or 1"},
+      {"state pri 2", "pri is 0 or 1"},
       {"state notifications", "expected state KEY VALUE"},
       {"state playlist nine", "playlist is a whole number or none"},
       {"state weather rain", "unknown state 'weather'"},
@@ -146,6 +154,63 @@ TEST(ScenarioParserTest, BadLinesStopWithTheirLineAndReason) {
     EXPECT_EQ(error.line, 3);
     EXPECT_NE(error.reason.find(c.reasonMentions), std::string::npos) << error.reason;
   }
+}
+
+// What a scenario may hold is bounded, and an error repeats only the start
+// of a bad token however long it is.
+TEST(ScenarioParserTest, LimitsAreCheckedBeforeAnythingPlays) {
+  const std::string longName(5000, 'x');
+  const std::string longestFileName = std::string(sim::kMaxFileNameBytes - 4, 'n') + ".png";
+  // Short lines, more of them than a scenario may hold.
+  std::string tooLarge;
+  while (tooLarge.size() <= sim::kMaxScenarioBytes) tooLarge += "wait 1\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    int line;  // 0: accepted
+    const char* reasonMentions;
+  };
+  const Case cases[] = {
+      {"line over the limit",
+       "wait 1\n> goal_messages " + std::string(sim::kMaxLineBytes, 'a') + "\n", 2,
+       "longer than the 65536 bytes a line may be"},
+      {"line at the limit", "> " + std::string(sim::kMaxLineBytes - 2, 'a') + "\n", 0, ""},
+      {"file over the limit", tooLarge, static_cast<int>(sim::kMaxScenarioBytes / 7 + 1),
+       "larger than the 8388608 bytes a scenario may be"},
+      {"long bad token", "event " + longName + "\n", 1, "(5000 bytes)"},
+      {"file name at the limit", "shot " + longestFileName + "\n", 0, ""},
+      {"file name over the limit", "shot n" + longestFileName + "\n", 1,
+       "longer than the 255 bytes a file name may have"},
+      {"picture too large", "screen 16384x16384\nwait 1\nshot big.png\n", 3,
+       "a picture of 16384x16384 is larger than a shot may be"},
+      {"picture too wide", "screen 8193x10\nshot wide.png\n", 2, "at most 8192 pixels a side"},
+      {"picture at the limit", "screen 4096x4096\nshot big.png\n", 0, ""},
+      {"screen back to a picture's size", "screen 16384x16384\nscreen 800x600\nshot a.png\n", 0,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scenario scenario;
+    ScenarioError error;
+    const bool parsed = Parse(c.text, scenario, error);
+    EXPECT_EQ(parsed, c.line == 0) << error.reason;
+    if (c.line == 0) continue;
+    EXPECT_EQ(error.line, c.line);
+    EXPECT_NE(error.reason.find(c.reasonMentions), std::string::npos) << error.reason;
+    EXPECT_LT(error.reason.size(), 400u) << "quotes no more than the start of a token";
+  }
+}
+
+TEST(ScenarioParserTest, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+  Scenario scenario;
+  ScenarioError error;
+  ASSERT_TRUE(Parse("\xEF\xBB\xBF> plugin load\r\nscreen 800x600\n", scenario, error))
+      << error.reason;
+  EXPECT_TRUE(scenario.LoadsPluginItself());
+  EXPECT_EQ(scenario.finalScreen.X, 800);
+  // Only at the very start: anywhere else the mark is part of the line.
+  EXPECT_FALSE(Parse("wait 1\n\xEF\xBB\xBFwait 1\n", scenario, error));
+  EXPECT_EQ(error.line, 2);
 }
 
 }  // namespace
