@@ -41,6 +41,25 @@ bool ParseWord(const std::string& text, float& number) {
   return false;
 }
 
+// The value as typed: see Console::Execute.
+std::string Unquote(const std::string& typed) {
+  if (typed.size() < 2 || typed.front() != '"' || typed.back() != '"') return typed;
+  std::string value;
+  value.reserve(typed.size() - 2);
+  const std::size_t end = typed.size() - 1;
+  for (std::size_t i = 1; i < end; ++i) {
+    const char c = typed[i];
+    const char next = i + 1 < end ? typed[i + 1] : '\0';
+    if (c == '\\' && (next == '"' || next == '\\' || next == 'n' || next == 'r')) {
+      value += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+      ++i;
+    } else {
+      value += c;
+    }
+  }
+  return value;
+}
+
 }  // namespace
 
 ConsoleVariable::ConsoleVariable(Registration registration, bool ownedByPlugin, Recorder& record)
@@ -48,8 +67,7 @@ ConsoleVariable::ConsoleVariable(Registration registration, bool ownedByPlugin, 
   if (!Parse(registration_.defaultValue, text_, number_)) text_ = registration_.defaultValue;
 }
 
-bool ConsoleVariable::Parse(const std::string& text, std::string& storedText,
-                            float& number) const {
+bool ConsoleVariable::Parse(const std::string& text, std::string& storedText, float& number) const {
   const bool ranged = registration_.hasMin || registration_.hasMax;
   float value = 0.0f;
   const bool isNumber = ParseNumber(text, value);
@@ -207,10 +225,8 @@ Console::Outcome Console::Execute(const std::string& line) {
   if (start == std::string::npos) return Outcome::Empty;
   const std::size_t nameEnd = std::min(line.find_first_of(" \t", start), line.size());
   const std::string name = line.substr(start, nameEnd - start);
-  std::string value = nameEnd < line.size() ? line.substr(nameEnd + 1) : std::string();
-  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-    value = value.substr(1, value.size() - 2);
-  }
+  const std::string value =
+      Unquote(nameEnd < line.size() ? line.substr(nameEnd + 1) : std::string());
 
   if (name == "openmenu" || name == "closemenu") {
     if (menuHandler_) menuHandler_(name == "openmenu", value);
@@ -220,9 +236,44 @@ Console::Outcome Console::Execute(const std::string& line) {
     if (pluginHandler_) pluginHandler_(value);
     return Outcome::Plugin;
   }
+  if (const auto command = commands_.find(name); command != commands_.end()) {
+    // A copy: the handler may replace the commands.
+    const auto handler = command->second;
+    handler(value);
+    return Outcome::Command;
+  }
   ConsoleVariable* variable = Find(name);
   if (!variable || nameEnd >= line.size()) return Outcome::Unknown;
   return variable->Set(value) ? Outcome::Set : Outcome::Refused;
+}
+
+std::string Console::QuoteValue(const std::string& value) {
+  std::string typed = "\"";
+  typed.reserve(value.size() + 2);
+  for (const char c : value) {
+    switch (c) {
+      case '"':
+        typed += "\\\"";
+        break;
+      case '\\':
+        typed += "\\\\";
+        break;
+      case '\n':
+        typed += "\\n";
+        break;
+      case '\r':
+        typed += "\\r";
+        break;
+      default:
+        typed += c;
+    }
+  }
+  return typed + '"';
+}
+
+void Console::AddCommand(std::string name,
+                         std::function<void(const std::string& arguments)> handler) {
+  commands_[std::move(name)] = std::move(handler);
 }
 
 ConsoleVariable* Console::Find(const std::string& name) {

@@ -84,17 +84,30 @@ class Console final : public sdk::CVarManagerBackend {
 
   // What the plugin calls, each one recorded.
   sdk::CVarBackend* registerCvar(const std::string& name, const std::string& defaultValue,
-                                 const std::string& description, bool flagA, bool hasMin,
-                                 float min, bool hasMax, float max, bool flagB) override;
+                                 const std::string& description, bool flagA, bool hasMin, float min,
+                                 bool hasMax, float max, bool flagB) override;
   sdk::CVarBackend* getCvar(const std::string& name) override;
   void executeCommand(const std::string& command, bool log) override;
 
   // The outcome of one command line.
-  enum class Outcome { Set, Refused, Menu, Plugin, Unknown, Empty };
-  // Runs a command line as typed: "NAME VALUE" sets a variable (a value in
-  // double quotes loses them), "openmenu NAME", "closemenu NAME", and the
-  // host's own "plugin load" / "plugin unload".
+  enum class Outcome { Set, Refused, Menu, Plugin, Command, Unknown, Empty };
+  // Runs a command line as typed: "NAME VALUE" sets a variable, "openmenu
+  // NAME", "closemenu NAME", the host's own "plugin load" / "plugin unload",
+  // and the commands added with AddCommand.
+  //
+  // A value is the rest of the line after the blank that ends the name,
+  // taken as it stands, blanks included. A value that begins and ends with a
+  // double quote loses the two quotes, and inside them \" stands for a
+  // double quote, \\ for a backslash, \n and \r for a line feed and a
+  // carriage return; any other backslash is itself. QuoteValue writes that
+  // form, so every value reads back byte for byte.
   Outcome Execute(const std::string& line);
+  // The typed form of a value that Execute reads back unchanged.
+  static std::string QuoteValue(const std::string& value);
+
+  // A host command: `handler` receives the rest of the line (the value as
+  // Execute reads it, empty when there is none).
+  void AddCommand(std::string name, std::function<void(const std::string& arguments)> handler);
 
   ConsoleVariable* Find(const std::string& name);
   // Variables in registration order.
@@ -121,6 +134,7 @@ class Console final : public sdk::CVarManagerBackend {
   std::function<void(bool, const std::string&)> menuHandler_;
   std::function<void(const std::string&)> pluginHandler_;
   std::mutex* cellLock_ = nullptr;
+  std::map<std::string, std::function<void(const std::string&)>> commands_;
 };
 
 }  // namespace host

@@ -18,6 +18,7 @@ constexpr std::chrono::microseconds kFreeFrameInterval{1000};
 HostOptions WithDefaults(HostOptions options) {
   if (options.dataFolder.empty()) options.dataFolder = options.modulePath.parent_path() / "data";
   if (options.fontsFolder.empty()) options.fontsFolder = options.dataFolder / "fonts";
+  if (options.configFile.empty()) options.configFile = options.dataFolder / "cfg" / "config.cfg";
   return options;
 }
 
@@ -63,6 +64,10 @@ SimulatedHost::SimulatedHost(HostOptions options)
     if (action == "load" && !IsLoaded()) Load(ignored);
     if (action == "unload" && IsLoaded()) Unload();
   });
+  console_.AddCommand("writeconfig", [this](const std::string&) {
+    std::string error;
+    if (!WriteConfig(error)) Warn(error);
+  });
   if (options_.renderThread) {
     keptDrawData_ = std::make_unique<KeptDrawData>();
     renderThread_ = std::make_unique<RenderThread>([this] { DrawFreeFrame(); }, kFreeFrameInterval);
@@ -91,8 +96,8 @@ bool SimulatedHost::Load(std::string& error) {
     return false;
   }
 
-  services_ = std::make_unique<PluginServices>(record_, clock_, game_, gui_, options_.dataFolder,
-                                               ++loads_);
+  services_ =
+      std::make_unique<PluginServices>(record_, clock_, game_, gui_, options_.dataFolder, ++loads_);
   gameWrapper_ = std::make_shared<GameWrapper>(services_.get());
   cvarManager_ = std::make_shared<CVarManagerWrapper>(&console_);
   services_->SetGameWrapper(gameWrapper_.get());
@@ -146,6 +151,56 @@ void SimulatedHost::CloseModule() {
   module_.reset();
 }
 
+bool SimulatedHost::Start(const std::filesystem::path& config, ConfigRun& run, std::string& error) {
+  run = ConfigRun{};
+  if (!Load(error)) return false;
+  Remark("plugin loaded");
+  return RunConfig(config, run, error);
+}
+
+bool SimulatedHost::RunConfig(const std::filesystem::path& config, ConfigRun& run,
+                              std::string& error) {
+  return RunConfigFile(console_, config, run, error, [this](const ConfigLine& line) {
+    if (!line.warning.empty()) {
+      Warn(line.warning);
+    } else {
+      Remark((line.outcome == Console::Outcome::Set ? "restored " : "config runs: ") + line.text);
+    }
+  });
+}
+
+bool SimulatedHost::WriteConfig(std::string& error) {
+  if (!WriteConfigFile(console_, options_.configFile, error)) return false;
+  Remark("config written: " + options_.configFile.string());
+  return true;
+}
+
+bool SimulatedHost::Exit(std::string& error) {
+  const bool written = WriteConfig(error);
+  if (IsLoaded()) {
+    Unload();
+    Remark("plugin unloaded");
+  }
+  return written;
+}
+
+bool SimulatedHost::Restart(ConfigRun& run, std::string& error) {
+  run = ConfigRun{};
+  // Without its file the game would start from the defaults, losing every
+  // setting: not a restart.
+  if (!Exit(error)) return false;
+  return Start(options_.configFile, run, error);
+}
+
+void SimulatedHost::Remark(const std::string& remark) {
+  if (remarkHandler_) remarkHandler_(remark);
+}
+
+void SimulatedHost::Warn(const std::string& warning) {
+  warnings_.push_back(warning);
+  Remark("warning: " + warning);
+}
+
 void SimulatedHost::OnMenuCommand(bool open, const std::string& name) {
   if (!window_ || name != windowName_ || open == windowOpen_) return;
   windowOpen_ = open;
@@ -156,7 +211,9 @@ void SimulatedHost::OnMenuCommand(bool open, const std::string& name) {
   }
 }
 
-void SimulatedHost::Advance(double seconds) { clock_.Advance(seconds); }
+void SimulatedHost::Advance(double seconds) {
+  clock_.Advance(seconds);
+}
 
 void SimulatedHost::FireEvent(const std::string& eventName) {
   if (services_) services_->Fire(eventName);

@@ -9,6 +9,7 @@
 #include "call_log.h"
 #include "canvas.h"
 #include "clock.h"
+#include "config_file.h"
 #include "console.h"
 #include "game_state.h"
 #include "gui.h"
@@ -30,6 +31,9 @@ struct HostOptions {
   // Where the GUI manager looks for font files; empty means the data
   // folder's "fonts".
   std::filesystem::path fontsFolder;
+  // The host's config file (see config_file.h); empty means "cfg/config.cfg"
+  // in the data folder.
+  std::filesystem::path configFile;
   int framesPerSecond = 60;
   Vector2 screen{1920, 1080};
   // Draws the GUI side (the plugin's window, the host's own Dear ImGui
@@ -77,6 +81,32 @@ class SimulatedHost {
   void UnloadKeepingTimers();
   void CloseModule();
   bool IsLoaded() const { return plugin_ != nullptr; }
+
+  // The game starting with the player's settings: loads the plugin, whose
+  // onLoad registers its variables with their defaults, then runs `config`
+  // as the host runs its config file. False when the plugin does not load or
+  // the file cannot be read; `run` tells what each line did.
+  bool Start(const std::filesystem::path& config, ConfigRun& run, std::string& error);
+  // Runs a config file line by line as console input; each line that cannot
+  // run is skipped with a warning.
+  bool RunConfig(const std::filesystem::path& config, ConfigRun& run, std::string& error);
+  // What "writeconfig" does: every variable whose registration asked for
+  // saving, into the config file.
+  bool WriteConfig(std::string& error);
+  // The game quitting: the config file is written, then the plugin unloaded.
+  // The plugin is unloaded even when the file cannot be written.
+  bool Exit(std::string& error);
+  // Quitting and starting the game again, from the config file just written.
+  // Time, the game's state and the screen carry on.
+  bool Restart(ConfigRun& run, std::string& error);
+  const std::filesystem::path& ConfigFile() const { return options_.configFile; }
+
+  // The host's own remarks as they happen: files written, and warnings
+  // ("warning: " and the reason), which Warnings() also keeps.
+  void OnRemark(std::function<void(const std::string&)> handler) {
+    remarkHandler_ = std::move(handler);
+  }
+  const std::vector<std::string>& Warnings() const { return warnings_; }
 
   void Advance(double seconds);
   // Draws one frame now, without moving time.
@@ -136,6 +166,8 @@ class SimulatedHost {
   void DrawGuiSide(const GuiFrameInput& input, bool inStep);
   void InspectOverlay(OverlayFrame& overlay);
   void DrawFreeFrame();
+  void Remark(const std::string& remark);
+  void Warn(const std::string& warning);
 
   HostOptions options_;
   CallLog log_;
@@ -164,6 +196,8 @@ class SimulatedHost {
   GuiFrameInput guiInput_;
   std::unique_ptr<KeptDrawData> keptDrawData_;
   std::unique_ptr<RenderThread> renderThread_;
+  std::function<void(const std::string&)> remarkHandler_;
+  std::vector<std::string> warnings_;
 };
 
 }  // namespace host

@@ -107,6 +107,57 @@ TEST_F(ConsoleTest, CommandsAsAPlayerTypesThem) {
   EXPECT_EQ(menus, (std::vector<std::string>{"+tallowmere", "-tallowmere"}));
 }
 
+// Whatever a value holds, its quoted form typed back gives the same bytes;
+// typed values that are not wholly quoted stay as typed.
+TEST_F(ConsoleTest, QuotedValuesReadBackByteForByte) {
+  console.registerCvar("list", "", "", true, false, 0, false, 0, true);
+  const std::string values[] = {"",
+                                " ",
+                                "  leading, and trailing  ",
+                                "A,,B,",
+                                "\"",
+                                "\"\"",
+                                "say \"hi\"",
+                                "\"wholly quoted\"",
+                                "back\\slash\\",
+                                "\\\"",
+                                "\\n is not a line feed",
+                                "line\nfeed\r\n",
+                                "tab\there #1",
+                                std::string("nul\0inside", 11),
+                                "\xC3\xBC"
+                                "ber \xE2\x9C\x93"};
+  for (const std::string& value : values) {
+    SCOPED_TRACE(::testing::PrintToString(value));
+    const std::string quoted = host::Console::QuoteValue(value);
+    EXPECT_EQ(quoted.find('\n'), std::string::npos) << "one line";
+    ASSERT_EQ(console.Execute("list " + quoted), host::Console::Outcome::Set);
+    EXPECT_EQ(console.Find("list")->text(), value);
+  }
+
+  const std::pair<const char*, const char*> typed[] = {
+      {"list C:\\games\\x", "C:\\games\\x"},      // unquoted: as typed
+      {"list \"C:\\games\\x\"", "C:\\games\\x"},  // other backslashes are themselves
+      {"list \"a\" b", "\"a\" b"},                // not wholly quoted
+      {"list \"A, B,\"  ", "\"A, B,\"  "},        // blanks after the quote
+      {"list \"", "\""},                          // a lone quote
+      {"list \"\\\"", "\\"},                      // a backslash before the closing quote
+  };
+  for (const auto& [line, text] : typed) {
+    SCOPED_TRACE(line);
+    ASSERT_EQ(console.Execute(line), host::Console::Outcome::Set);
+    EXPECT_EQ(console.Find("list")->text(), text);
+  }
+}
+
+TEST_F(ConsoleTest, HostCommandsTakeTheRestOfTheLine) {
+  std::vector<std::string> heard;
+  console.AddCommand("echo", [&](const std::string& arguments) { heard.push_back(arguments); });
+  EXPECT_EQ(console.Execute("echo"), host::Console::Outcome::Command);
+  EXPECT_EQ(console.Execute("  echo \"a b\""), host::Console::Outcome::Command);
+  EXPECT_EQ(heard, (std::vector<std::string>{"", "a b"}));
+}
+
 TEST_F(ConsoleTest, NullWrappersAnswerHarmlessly) {
   CVarWrapper missing(console.getCvar("missing"));
   EXPECT_TRUE(missing.IsNull());

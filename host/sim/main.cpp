@@ -78,6 +78,12 @@ int main(int argc, char** argv) {
   if (options.preview && !sim::PictureFits(scenario.finalScreen, error)) {
     return Fail("--preview takes pictures, and " + error, kBadInput);
   }
+  if (!options.configPath.empty()) {
+    std::ifstream config(options.configPath);
+    if (!config || std::filesystem::is_directory(options.configPath, code)) {
+      return Fail("cannot read config '" + options.configPath.string() + "'", kFailure);
+    }
+  }
 
   // Everything that will be written is opened before anything plays.
   std::ofstream transcriptFile;
@@ -111,17 +117,20 @@ int main(int argc, char** argv) {
       std::cerr << "tallowmere-sim: the scenario's shot steps are skipped: "
                 << sim::ScreenshotComposer::WhyUnavailable() << '\n';
     }
-  } else if ((scenario.TakesShots() || options.preview) &&
-             !PrepareOutputFolder(options.outputFolder, error)) {
-    return Fail(error, kFailure);
   }
+  // The output folder takes the host's config file at the end of every run.
+  if (!PrepareOutputFolder(options.outputFolder, error)) return Fail(error, kFailure);
 
   host::HostOptions hostOptions;
   hostOptions.modulePath = ModulePath();
   hostOptions.framesPerSecond = options.framesPerSecond;
   hostOptions.renderThread = options.renderThread;
+  // Each run keeps its own config file, so runs side by side never read each
+  // other's settings.
+  hostOptions.configFile = options.outputFolder / "config.cfg";
   host::SimulatedHost host(hostOptions);
   sim::Runner runner(host, options.outputFolder);
+  if (!options.configPath.empty()) runner.StartFrom(options.configPath);
   // Standard output stays pure JSON Lines when the transcript goes there.
   std::ostream& timelineOut = transcript == &std::cout ? std::cerr : std::cout;
   sim::TimelinePrinter timeline(timelineOut);
@@ -132,7 +141,8 @@ int main(int argc, char** argv) {
   timelineOut << scenarioPath << ": " << host.Screen().X << 'x' << host.Screen().Y << ", "
               << options.framesPerSecond << " frames per second\n";
   const bool played = runner.Play(scenario, error) && (!options.preview || runner.Preview(error));
-  runner.Finish();
+  std::string exitError;
+  const bool saved = runner.Finish(exitError);
 
   if (!played) {
     const int line = runner.FailedLine();
@@ -141,6 +151,7 @@ int main(int argc, char** argv) {
     std::cerr << ": " << error << '\n';
     return kFailure;
   }
+  if (!saved) return Fail(exitError, kFailure);
   if (transcript && !transcript->flush()) {
     return Fail("cannot write transcript '" + options.transcriptPath + "'", kFailure);
   }

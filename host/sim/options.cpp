@@ -56,6 +56,14 @@ bool ParseArguments(const std::vector<std::string>& arguments, Options& options,
         return false;
       }
       options.outputFolder = folder;
+    } else if (argument == "--config") {
+      std::string file;
+      if (!value(argument, file)) return false;
+      if (file.empty()) {
+        error = "--config needs a file name";
+        return false;
+      }
+      options.configPath = file;
     } else if (argument == "--fps") {
       std::string rate;
       if (!value(argument, rate)) return false;
@@ -102,7 +110,11 @@ Options:
   --frames           include the per-frame canvas and overlay calls in the
                      transcript (needs --transcript)
   --fps N            frames per second of the simulated game (default 60)
-  --out DIR          where `shot` pictures go (default out/)
+  --out DIR          where `shot` pictures and the host's config file go
+                     (default out/)
+  --config FILE      start as the game starts with a player's settings: load
+                     the plugin, then run FILE, a config file the host wrote
+                     (DIR/config.cfg), line by line as console input
   --preview          after the scenario, show "Example text!" by each display
                      method with the settings as they are, one picture each
                      (DIR/preview-<Method>.png)
@@ -126,6 +138,14 @@ Scenario steps, one a line (# starts a comment):
   screen WxH         the screen size (default 1920x1080)
   shot FILE.png      a picture of the current frame, into DIR (at most 8192
                      pixels a side and 4096x4096 pixels in all)
+  restart            quit and start the game again: the host writes its config
+                     file, unloads the plugin, loads it and runs the file
+
+The host's config file, DIR/config.cfg, holds every variable registered for
+saving, one console line each (NAME "VALUE", with \" and \\ inside the
+quotes). It is written by the console command writeconfig, by restart, and
+when the run ends, as the game writes it on exit. A run starts from the
+defaults unless --config is given.
 
 A scenario is at most 8 MiB, a line at most 64 KiB.
 

@@ -14,6 +14,8 @@ struct Options {
   bool frames = false;
   int framesPerSecond = 60;
   std::filesystem::path outputFolder = "out";
+  // A config file to start from; empty to start from the defaults.
+  std::filesystem::path configPath;
   bool preview = false;
   bool renderThread = false;
   bool help = false;

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <iterator>
 #include <sstream>
 
 #include "simulated_host.h"
@@ -38,11 +39,13 @@ Step ConsoleStep(const std::string& line) {
 Runner::Runner(host::SimulatedHost& host, std::filesystem::path outputFolder)
     : host_(host), outputFolder_(std::move(outputFolder)) {
   host_.Time().OnFrame([this] { AfterFrame(); });
+  host_.OnRemark([this](const std::string& remark) { Note(remark); });
 }
 
 Runner::~Runner() {
   host::SimulatedHost& host = host_;
   host_.Time().OnFrame([&host] { host.RenderFrame(); });
+  host_.OnRemark({});
 }
 
 void Runner::AfterFrame() {
@@ -79,8 +82,24 @@ bool Runner::LoadPlugin(std::string& error) {
   return true;
 }
 
+bool Runner::Start(const Scenario& scenario, std::string& error) {
+  if (startConfig_.empty()) return scenario.LoadsPluginItself() || LoadPlugin(error);
+  host::ConfigRun run;
+  const bool started = scenario.LoadsPluginItself() ? host_.RunConfig(startConfig_, run, error)
+                                                    : host_.Start(startConfig_, run, error);
+  if (!started && !host_.IsLoaded()) error = "cannot load the plugin: " + error;
+  return started;
+}
+
+bool Runner::Restart(std::string& error) {
+  host::ConfigRun run;
+  if (host_.Restart(run, error)) return true;
+  if (!host_.IsLoaded()) error = "cannot start again: " + error;
+  return false;
+}
+
 bool Runner::Play(const Scenario& scenario, std::string& error) {
-  if (!scenario.LoadsPluginItself() && !LoadPlugin(error)) return false;
+  if (!Start(scenario, error)) return false;
   for (const Step& step : scenario.steps) {
     if (!Run(step, error)) return false;
   }
@@ -108,6 +127,9 @@ bool Runner::Run(const Step& step, std::string& error) {
       break;
     case StepKind::Shot:
       ok = TakeShot(step.text, error);
+      break;
+    case StepKind::Restart:
+      ok = Restart(error);
       break;
   }
   Observe();
@@ -205,6 +227,9 @@ bool Runner::Preview(std::string& error) {
     error = "--preview needs the plugin loaded at the end of the scenario";
     return false;
   }
+  // The pictures change the method; the player's own comes back after them.
+  const host::ConsoleVariable* chosen = host_.Cvars().Find("display_message_method");
+  const std::string playersMethod = chosen ? chosen->text() : std::string();
   // Past the plugin's first second, when it starts showing messages.
   host_.Advance(1.0 + kPreviewSettle);
   for (const char* method : kPreviewMethods) {
@@ -219,15 +244,23 @@ bool Runner::Preview(std::string& error) {
     // Lets the example go before the next method shows its own.
     host_.Advance(1.0);
   }
+  if (chosen && host_.Cvars().Find("display_message_method") &&
+      playersMethod != kPreviewMethods[std::size(kPreviewMethods) - 1]) {
+    const Step back =
+        ConsoleStep("display_message_method " + host::Console::QuoteValue(playersMethod));
+    if (!Run(back, error)) return false;
+  }
   Observe();
   return true;
 }
 
-void Runner::Finish() {
-  if (finished_) return;
+bool Runner::Finish(std::string& error) {
+  if (finished_) return true;
   finished_ = true;
   Observe();
+  const bool written = host_.WriteConfig(error);
   for (RunObserver* observer : observers_) observer->OnFinish(host_.Time().Now());
+  return written;
 }
 
 }  // namespace sim

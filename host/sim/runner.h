@@ -28,6 +28,9 @@ class Runner {
   Runner& operator=(const Runner&) = delete;
 
   void AddObserver(RunObserver& observer) { observers_.push_back(&observer); }
+  // Starts the run from a config file, as the game starts with the player's
+  // settings, instead of from the defaults.
+  void StartFrom(std::filesystem::path config) { startConfig_ = std::move(config); }
 
   // Loads the plugin (unless the first step does), then plays every step.
   // Stops at the first failure: false with the reason.
@@ -35,8 +38,9 @@ class Runner {
   // Shows "Example text!" by each display method with the settings as they
   // are and takes one picture of each: preview-<Method>.png.
   bool Preview(std::string& error);
-  // Tells the observers the run is over.
-  void Finish();
+  // The game exits: the host writes its config file. Then tells the
+  // observers the run is over. False when the file cannot be written.
+  bool Finish(std::string& error);
 
   // The scenario line of the step that failed; 0 when none did or the
   // failure was not a step's.
@@ -50,6 +54,8 @@ class Runner {
   void ApplyState(const Step& step);
   bool TakeShot(const std::string& fileName, std::string& error);
   bool LoadPlugin(std::string& error);
+  bool Start(const Scenario& scenario, std::string& error);
+  bool Restart(std::string& error);
   // Reports the calls made since the last look, then the screen if it changed.
   void Observe();
   void AfterFrame();
@@ -57,6 +63,7 @@ class Runner {
 
   host::SimulatedHost& host_;
   std::filesystem::path outputFolder_;
+  std::filesystem::path startConfig_;
   std::vector<RunObserver*> observers_;
   GameUi ui_;
   Screen screen_;

@@ -111,8 +111,9 @@ class LineParser {
     if (keyword == "state") return State(arguments);
     if (keyword == "screen") return Screen(arguments);
     if (keyword == "shot") return Shot(arguments);
+    if (keyword == "restart") return Restart(arguments);
     return Fail("unknown step " + Quoted(keyword) +
-                " (expected '>', wait, event, state, screen or shot)");
+                " (expected '>', wait, event, state, screen, shot or restart)");
   }
 
  private:
@@ -230,6 +231,11 @@ class LineParser {
     }
     step_.text = name;
     return true;
+  }
+
+  bool Restart(const std::vector<std::string>& arguments) {
+    step_.kind = StepKind::Restart;
+    return Arguments(arguments, 0, "restart, alone on its line");
   }
 
   Step& step_;

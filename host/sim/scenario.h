@@ -14,7 +14,7 @@ namespace sim {
 constexpr int kDefaultScreenWidth = 1920;
 constexpr int kDefaultScreenHeight = 1080;
 
-enum class StepKind { Console, Wait, Event, State, Screen, Shot };
+enum class StepKind { Console, Wait, Event, State, Screen, Shot, Restart };
 enum class StateKey { Mode, Replay, Spectator, Controller, Pri, Playlist, Notifications };
 
 // One line of a scenario that does something. Only the fields of its kind

@@ -172,6 +172,37 @@ TEST_F(ShippedScenarioTest, OverlayShowsFromItsSecondFrameAtTheLayoutsPlace) {
   EXPECT_NEAR(rect["x"].number + rect["width"].number / 2.0, 960.0, 1.0);
 }
 
+// Quitting and starting again: the plugin registers its variables afresh,
+// the saved values come back before it is ready (no example shows then),
+// and the goals show by the saved method, from the saved list in turn.
+TEST_F(ShippedScenarioTest, RestartKeepsMethodListPickingAndScale) {
+  const PlayedScenario played = Play("restart.scenario");
+  const int restart = played.StepIndex("restart");
+  const int online = played.StepIndex("state mode online");
+  ASSERT_GE(restart, 0);
+  ASSERT_GT(online, restart);
+  int registered = 0;
+  for (const PlayedScenario::Record* line : played.Lines(restart, online)) {
+    if (line->json["call"].text == "registerCvar") ++registered;
+    EXPECT_NE(line->json["call"].text, "Toast") << "nothing shows before the plugin is ready";
+  }
+  EXPECT_EQ(registered, 13);
+
+  const int backToDefault = played.StepIndex("> display_message_method Default");
+  ASSERT_GT(backToDefault, online);
+  std::vector<std::string> goals;
+  for (const JsonValue& message : played.NewMessages(online, backToDefault)) {
+    EXPECT_EQ(message["method"].text, "Notification");
+    goals.push_back(message["text"].text);
+  }
+  EXPECT_EQ(goals, (std::vector<std::string>{"Stretch your wrists!", "Blink a few times!",
+                                             " Roll your \"shoulders\"!"}));
+
+  const std::vector<JsonValue> example = played.NewMessages(backToDefault);
+  ASSERT_EQ(example.size(), 1u);
+  EXPECT_EQ(example[0]["rect"]["height"].number, 120.0) << "scale 7.5 of 16 pixels";
+}
+
 }  // namespace
 
 // The game's answers a scenario sets one at a time: a replay watched while

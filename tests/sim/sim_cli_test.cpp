@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "sim_harness.h"
@@ -110,6 +111,8 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
        unloads + ": --preview needs the plugin loaded"},
       {"no scenario", {}, 2, "no scenario file given"},
       {"unknown option", {"--colour", plain}, 2, "unknown option '--colour'"},
+      {"missing config", {"--config", missing, plain}, 1, "cannot read config '" + missing},
+      {"config is a folder", {"--config", folder_.Path().string(), plain}, 1, "cannot read config"},
       {"option after the file", {plain, "--frames"}, 2, "options go before it"},
       {"option without its value", {"--transcript"}, 2, "--transcript needs a value"},
       {"zero frame rate", {"--fps", "0", plain}, 2, "--fps takes a whole number"},
@@ -184,6 +187,33 @@ TEST_F(SimProgramTest, TranscriptOnStandardOutputStaysPure) {
   EXPECT_TRUE(sawChat);
   EXPECT_NE(outcome.err.find("sees \"Example text!\" by Chat"), std::string::npos) << outcome.err;
   EXPECT_TRUE(std::filesystem::is_regular_file(pictures / "chat.png"));
+}
+
+// A run started from a config file restores it before the first step, says
+// so on the timeline, and leaves the host's own config file for the next.
+TEST_F(SimProgramTest, ConfigStartsTheRunWithThePlayersSettings) {
+  const std::string config = Write("player.cfg",
+                                   "display_message_method \"Chat\"\n"
+                                   "goal_messages \" Stretch, \\\"now\\\"\"\n"
+                                   "pick_message_method \"Indexed\"\n"
+                                   "no_such_thing 1\n");
+  const std::string goals = Write("goals.scenario",
+                                  "wait 1.5\nstate mode online\nevent countdown\nwait 1\n"
+                                  "event goal\nwait 1\nevent goal\nwait 1\n");
+  const std::filesystem::path out = folder_.Path() / "run";
+  const Outcome outcome = Run({"--config", config, "--out", out.string(), goals});
+  ASSERT_TRUE(outcome.exited);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  for (const std::string& expected : std::vector<std::string>{
+           "0.000    restored display_message_method \"Chat\"",
+           "0.000    warning: " + config + ":4: skipped: no such command or variable",
+           "sees \" Stretch\" by Chat", "sees \" \"now\"\" by Chat",
+           "config written: " + (out / "config.cfg").string()}) {
+    EXPECT_NE(outcome.out.find(expected), std::string::npos) << expected << "\n" << outcome.out;
+  }
+  std::ifstream written(out / "config.cfg");
+  const std::string text{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
+  EXPECT_NE(text.find("goal_messages \" Stretch, \\\"now\\\"\"\n"), std::string::npos) << text;
 }
 
 // --render-thread draws the overlay on a thread of its own; the calls the

@@ -66,12 +66,17 @@ PlayedScenario Play(std::istream& input, bool withFrames, const std::filesystem:
   host::HostOptions options;
   options.modulePath = ModulePath();
   options.renderThread = renderThread;
+  options.configFile = outputFolder / "config.cfg";
   host::SimulatedHost host(options);
   sim::Runner runner(host, outputFolder);
   Recorder recorder(played, withFrames);
   runner.AddObserver(recorder);
   played.ok = runner.Play(scenario, played.error) && (!preview || runner.Preview(played.error));
-  runner.Finish();
+  std::string exitError;
+  if (!runner.Finish(exitError) && played.ok) {
+    played.ok = false;
+    played.error = exitError;
+  }
   return played;
 }
 

@@ -38,11 +38,12 @@ TEST(ScenarioParserTest, ReadsEveryStepKind) {
       "screen 1280x720\n"
       "shot goal#1.png\n"
       "state replay 1\n"
-      "state pri 0\n";
+      "state pri 0\n"
+      "restart  # quit and start again\n";
   Scenario scenario;
   ScenarioError error;
   ASSERT_TRUE(Parse(text, scenario, error)) << error.line << ": " << error.reason;
-  ASSERT_EQ(scenario.steps.size(), 15u);
+  ASSERT_EQ(scenario.steps.size(), 16u);
   const auto& steps = scenario.steps;
 
   // Console lines are kept as typed: quotes for the console to take off,
@@ -80,6 +81,8 @@ TEST(ScenarioParserTest, ReadsEveryStepKind) {
   EXPECT_EQ(steps[13].number, 1);
   EXPECT_EQ(steps[14].key, StateKey::Pri);
   EXPECT_EQ(steps[14].number, 0);
+  EXPECT_EQ(steps[15].kind, StepKind::Restart);
+  EXPECT_EQ(steps[15].source, "restart");
 
   EXPECT_FALSE(scenario.LoadsPluginItself());
   EXPECT_TRUE(scenario.TakesShots());
@@ -145,6 +148,7 @@ TEST(ScenarioParserTest, BadLinesStopWithTheirLineAndReason) {
       {"shot sub\\dir.png", "plain file name"},
       {"shot .hidden.png", "plain file name"},
       {"shot picture.jpg", "ending in .png"},
+      {"restart now", "expected restart, alone on its line"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console.h"
+
+namespace host {
+
+// The host's config file keeps the player's settings from one start of the
+// game to the next. It is written in the console's own syntax, one line a
+// saved variable:
+//
+//   NAME "VALUE"
+//
+// with the value quoted as Console::QuoteValue quotes it, so that running
+// the file line by line as console input gives every variable back byte for
+// byte: blanks at either end, commas, double quotes, empty values.
+//
+// A variable is saved when its registration asked for it (the last flag of
+// registerCvar); the lines follow registration order.
+std::string ConfigText(const Console& console);
+
+// Writes ConfigText to `file`, creating its folder: first to a file beside
+// it, then renamed over it, so a failed write leaves the old settings whole.
+bool WriteConfigFile(const Console& console, const std::filesystem::path& file, std::string& error);
+
+// One line of a config file, once run.
+struct ConfigLine {
+  int number = 0;
+  std::string text;
+  Console::Outcome outcome = Console::Outcome::Set;
+  // Empty when the line ran; else "FILE:LINE: skipped: reason".
+  std::string warning;
+};
+
+// What running a config file did, line by line.
+struct ConfigRun {
+  std::vector<ConfigLine> lines;
+  std::vector<std::string> Warnings() const;
+};
+
+// Reads the whole file, then runs each line through the console as typed
+// input, telling `afterLine` (when given) after each. Blank lines are passed
+// over. False only when the file cannot be read: a line that cannot run is
+// skipped with a warning, and the others still run.
+bool RunConfigFile(Console& console, const std::filesystem::path& file, ConfigRun& run,
+                   std::string& error,
+                   const std::function<void(const ConfigLine&)>& afterLine = {});
+
+}  // namespace host

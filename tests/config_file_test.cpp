@@ -1,0 +1,281 @@
+// The host's config file: what it saves, and the plugin starting again from
+// it through the same change callbacks as typed values, before it is ready.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+
+#include "host_fixture.h"
+#include "messages/split_messages.h"
+
+namespace {
+
+class ConfigFile : public HostTest {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    folder_ = std::filesystem::temp_directory_path() /
+              ("tallowmere-config-test-" + std::to_string(random()) + std::to_string(random()));
+    host = std::make_unique<host::SimulatedHost>(OptionsWithConfig());
+    std::string error;
+    ASSERT_TRUE(host->Load(error)) << error;
+  }
+
+  void TearDown() override {
+    host.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  host::HostOptions OptionsWithConfig() const {
+    host::HostOptions options = Options();
+    options.configFile = folder_ / "cfg" / "config.cfg";
+    return options;
+  }
+
+  std::string ReadConfig() const {
+    std::ifstream in(host->ConfigFile(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  std::filesystem::path WriteFile(const std::string& name, const std::string& text) const {
+    std::filesystem::create_directories(folder_);
+    const std::filesystem::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  host::ConfigRun Restart() {
+    host::ConfigRun run;
+    std::string error;
+    EXPECT_TRUE(host->Restart(run, error)) << error;
+    return run;
+  }
+
+  // Sets a value exactly, not through a typed line.
+  void SetExactly(const std::string& name, const std::string& value) {
+    ASSERT_TRUE(host->Cvars().Find(name)->Set(value)) << name;
+  }
+
+  std::string Text(const std::string& name) { return host->Cvars().Find(name)->text(); }
+
+  std::filesystem::path folder_;
+};
+
+}  // namespace
+
+// Every variable registered for saving, the host's own included, and no
+// other, in the order of the registrations the plugin made.
+TEST_F(ConfigFile, WritesTheSavedVariablesInRegistrationOrder) {
+  Set("goal_messages", "\"Stretch!, \\\"Blink\\\"\"");
+  std::string error;
+  ASSERT_TRUE(host->WriteConfig(error)) << error;
+  const std::string written = ReadConfig();
+  EXPECT_EQ(written,
+            "cl_notifications_enabled_beta \"1\"\n"
+            "show_goal_messages \"1\"\n"
+            "show_game_finished_messages \"1\"\n"
+            "combine_messages \"0\"\n"
+            "pick_message_method \"Random\"\n"
+            "display_message_method \"Default\"\n"
+            "message_scale \"5\"\n"
+            "message_position_x \"0.5\"\n"
+            "message_position_y \"0.37\"\n"
+            "message_anchor_x \"0.5\"\n"
+            "message_anchor_y \"0.5\"\n"
+            "goal_messages \"Stretch!, \\\"Blink\\\"\"\n"
+            "game_finished_messages \"Do some push-ups!,Do some sit-ups!\"\n");
+
+  std::vector<std::string> saved;
+  for (const host::Call& call : Calls("registerCvar")) {
+    if (call.Number("flagB") != 0.0) saved.push_back(call.Text("name"));
+  }
+  std::vector<std::string> names;
+  std::istringstream lines(written);
+  for (std::string line; std::getline(lines, line);)
+    names.push_back(line.substr(0, line.find(' ')));
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.front(), "cl_notifications_enabled_beta");
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 1, names.end()), saved);
+  EXPECT_EQ(saved.size(), 12u);
+}
+
+TEST_F(ConfigFile, DisplayMethodConfigurableIsNotSaved) {
+  Set("display_message_method", "NewDefault");
+  Set("display_method_configurable", "7");
+  Restart();
+  EXPECT_EQ(ReadConfig().find("display_method_configurable"), std::string::npos);
+  // Saved, the 7 would come back after the method's 1.
+  EXPECT_EQ(Text("display_method_configurable"), "1");
+}
+
+TEST_F(ConfigFile, WriteconfigAndExitWriteTheFile) {
+  EXPECT_EQ(host->Execute("writeconfig"), host::Console::Outcome::Command);
+  EXPECT_NE(ReadConfig().find("pick_message_method \"Random\"\n"), std::string::npos);
+
+  Set("pick_message_method", "Indexed");
+  std::string error;
+  ASSERT_TRUE(host->Exit(error)) << error;
+  EXPECT_FALSE(host->IsLoaded());
+  EXPECT_NE(ReadConfig().find("pick_message_method \"Indexed\"\n"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(host->ConfigFile().string() + ".partial"));
+}
+
+TEST_F(ConfigFile, AWriteThatFailsWarnsAndKeepsThePlayersFile) {
+  std::string error;
+  ASSERT_TRUE(host->WriteConfig(error)) << error;
+  const std::string before = ReadConfig();
+  // The half-written file cannot be made: a folder stands in its place.
+  const std::filesystem::path blocker = host->ConfigFile().string() + ".partial";
+  std::filesystem::create_directories(blocker);
+  std::ofstream(blocker / "keep") << "x";
+  Set("pick_message_method", "Indexed");
+  EXPECT_EQ(host->Execute("writeconfig"), host::Console::Outcome::Command);
+  ASSERT_EQ(host->Warnings().size(), 1u);
+  EXPECT_NE(host->Warnings()[0].find("cannot write config"), std::string::npos);
+  EXPECT_EQ(ReadConfig(), before);
+
+  host::ConfigRun run;
+  EXPECT_FALSE(host->Restart(run, error)) << "a restart that would lose the settings";
+  EXPECT_NE(error.find("cannot write config"), std::string::npos);
+}
+
+TEST_F(ConfigFile, AfterARestartMessagesComeBySavedMethodFromSavedListsInSavedLayout) {
+  Set("display_message_method", "Chat");
+  Set("pick_message_method", "Indexed");
+  Set("goal_messages", "Stretch!,Blink!");
+  Set("message_scale", "2.5");
+  Set("message_position_x", "0.25");
+  Set("message_anchor_y", "1");
+  MakeReady();
+  Restart();
+  ASSERT_TRUE(host->IsLoaded());
+  EXPECT_FALSE(Plugin().ready);
+
+  MakeReady();
+  StartOnlineMatch();
+  const std::size_t mark = Mark();
+  Goal();
+  Goal();
+  const auto chat = Calls("LogToChatbox", mark);
+  ASSERT_EQ(chat.size(), 2u);
+  EXPECT_EQ(chat[0].Text("text"), "Stretch!");
+  EXPECT_EQ(chat[1].Text("text"), "Blink!");
+
+  // The layout reaches the renderers through the cells they read.
+  EXPECT_EQ(*Plugin().messageScale, 2.5f);
+  EXPECT_EQ(*Plugin().messagePositionX, 0.25f);
+  EXPECT_EQ(*Plugin().messageAnchorY, 1.0f);
+  Set("display_message_method", "Default");
+  Goal();
+  EXPECT_EQ(CurrentText(), "Stretch!");
+}
+
+TEST_F(ConfigFile, OddValuesSurviveARestartByteForByte) {
+  const std::pair<const char*, std::string> values[] = {
+      {"goal_messages", "  Stretch, \"now\"!,,\\\\,Blink\\ "},
+      {"game_finished_messages", ""},
+      {"pick_message_method", " Indexed"},
+      {"display_message_method", "\"Chat\""},
+      {"message_scale", " 0.50 "},
+      {"message_position_x", "1e-1"},
+  };
+  for (const auto& [name, value] : values) SetExactly(name, value);
+  Restart();
+  for (const auto& [name, value] : values) EXPECT_EQ(Text(name), value) << name;
+  std::vector<std::string> goalMessages;
+  SplitMessages(values[0].second, goalMessages);
+  EXPECT_EQ(Plugin().goalMessages, goalMessages);
+  EXPECT_TRUE(Plugin().gameFinishedMessages.empty());
+  EXPECT_EQ(*Plugin().displayMessageMethod, "\"Chat\"");
+  EXPECT_EQ(*Plugin().messageScale, 0.5f);
+}
+
+// The config runs right after onLoad, a second before the plugin is ready:
+// the method-change callback applies the method although its example is
+// dropped, layout previews show nothing, and the lists are read.
+TEST_F(ConfigFile, CallsWhileTheConfigRunsAreThoseOfChangesBeforeReady) {
+  const std::filesystem::path config = WriteFile("start.cfg",
+                                                 "message_scale \"7\"\n"
+                                                 "display_message_method \"Chat\"\n"
+                                                 "goal_messages \"X,Y\"\n");
+  // What loading alone asks of the host, to tell the config's calls apart.
+  host->Unload();
+  std::size_t mark = Mark();
+  std::string error;
+  ASSERT_TRUE(host->Load(error)) << error;
+  const std::size_t loadCalls = Mark() - mark;
+  host->Unload();
+
+  mark = Mark();
+  host::ConfigRun run;
+  ASSERT_TRUE(host->Start(config, run, error)) << error;
+  const std::vector<host::Call> calls = CallsSince(mark);
+  ASSERT_GE(calls.size(), loadCalls);
+  std::vector<std::string> afterLoad;
+  for (std::size_t i = loadCalls; i < calls.size(); ++i) {
+    const host::Call& call = calls[i];
+    std::string text =
+        call.name + " " + call.Text("cvar") + call.Text("name") + call.Text("command");
+    if (call.Find("value")) text += " " + std::to_string(static_cast<int>(call.Number("value")));
+    afterLoad.push_back(text);
+  }
+  EXPECT_EQ(afterLoad,
+            (std::vector<std::string>{"UnregisterDrawables ", "executeCommand closemenu tallowmere",
+                                      "getCvar display_method_configurable",
+                                      "setValue display_method_configurable 0",
+                                      "getStringValue goal_messages"}));
+  EXPECT_EQ(Plugin().messageSerial, 0u);
+  EXPECT_EQ(Plugin().goalMessages, (std::vector<std::string>{"X", "Y"}));
+
+  // The ready timer applies the method once more; still no example anywhere.
+  const std::size_t beforeReady = Mark();
+  MakeReady();
+  EXPECT_TRUE(Plugin().ready);
+  EXPECT_EQ(
+      CallNamesSince(beforeReady),
+      (std::vector<std::string>{"UnregisterDrawables", "executeCommand", "getCvar", "setValue"}));
+  EXPECT_TRUE(Calls("LogToChatbox", mark).empty());
+}
+
+TEST_F(ConfigFile, BrokenLinesAreSkippedWithWarningsAndTheRestRestored) {
+  const std::filesystem::path config = WriteFile("broken.cfg",
+                                                 "\xEF\xBB\xBFshow_goal_messages \"0\"\r\n"
+                                                 "no_such_variable \"1\"\n"
+                                                 "message_scale \"abc\"\n"
+                                                 "display_message_method\n"
+                                                 "\n"
+                                                 "   \n"
+                                                 "goal_messages \"Kept, \\\"too\\\"\"\r\n"
+                                                 "message_position_x 0.25");
+  host->Unload();
+  host::ConfigRun run;
+  std::string error;
+  ASSERT_TRUE(host->Start(config, run, error)) << error;
+
+  const std::string file = config.string();
+  const std::vector<std::string> expected = {
+      file + ":2: skipped: no such command or variable 'no_such_variable'",
+      file + ":3: skipped: message_scale refuses the value",
+      file + ":4: skipped: display_message_method needs a value"};
+  EXPECT_EQ(run.Warnings(), expected);
+  EXPECT_EQ(host->Warnings(), expected);
+  EXPECT_FALSE(*Plugin().showGoalMessages);
+  EXPECT_EQ(Text("message_scale"), "5");
+  EXPECT_EQ(Plugin().goalMessages, (std::vector<std::string>{"Kept", " \"too\""}));
+  EXPECT_EQ(*Plugin().messagePositionX, 0.25f);
+}
+
+TEST_F(ConfigFile, AConfigThatCannotBeReadLeavesTheDefaults) {
+  host->Unload();
+  host::ConfigRun run;
+  std::string error;
+  EXPECT_FALSE(host->Start(folder_ / "missing.cfg", run, error));
+  EXPECT_NE(error.find("missing.cfg"), std::string::npos) << error;
+  ASSERT_TRUE(host->IsLoaded());
+  EXPECT_EQ(Text("display_message_method"), "Default");
+}
