@@ -48,6 +48,11 @@ class Gui final : public sdk::GuiManagerBackend {
   // Ends the frame and returns its draw data.
   ImDrawData* EndFrame();
 
+  // The file a request for `fileName` loads: the fonts folder's, else the
+  // system's; for the game's overlay font, Ubuntu-Bold.ttf, a stand-in of
+  // the same kind when neither has it. Empty when there is none.
+  std::filesystem::path FindFontFile(const std::string& fileName) const;
+
   std::tuple<int, ImFont*> LoadFont(const std::string& fontName, const std::string& fileName,
                                     int pixelSize, const ImFontConfig* config,
                                     const ImWchar* glyphRanges) override;
@@ -60,7 +65,6 @@ class Gui final : public sdk::GuiManagerBackend {
     float pixels;
   };
   void BuildAtlas();
-  std::filesystem::path FindFontFile(const std::string& fileName) const;
 
   Recorder& record_;
   std::filesystem::path fontsFolder_;

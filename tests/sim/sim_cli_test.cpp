@@ -189,6 +189,23 @@ TEST_F(SimProgramTest, TranscriptOnStandardOutputStaysPure) {
   EXPECT_TRUE(std::filesystem::is_regular_file(pictures / "chat.png"));
 }
 
+// The timeline's header says which font the overlay was measured in: the
+// game's own when the build found it beside the module, else the stand-in.
+TEST_F(SimProgramTest, TimelineHeaderNamesTheOverlayFont) {
+  const Outcome outcome = Run({Write("short.scenario", "wait 1\n")});
+  ASSERT_TRUE(outcome.exited);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  std::istringstream lines(outcome.out);
+  std::string line;
+  std::getline(lines, line);
+  std::getline(lines, line);
+  const bool fetched = std::filesystem::is_regular_file(ModulePath().parent_path() / "data" /
+                                                        "fonts" / "Ubuntu-Bold.ttf");
+  EXPECT_EQ(line, fetched ? "overlay font: Ubuntu-Bold.ttf, the game's own"
+                          : "overlay font: DejaVuSans-Bold.ttf, standing in for Ubuntu-Bold.ttf "
+                            "(scripts/fetch-overlay-font.sh fetches it)");
+}
+
 // A run started from a config file restores it before the first step, says
 // so on the timeline, and leaves the host's own config file for the next.
 TEST_F(SimProgramTest, ConfigStartsTheRunWithThePlayersSettings) {
