@@ -84,10 +84,10 @@ const std::uint8_t* Gui::AtlasPixels(int& width, int& height) const {
   return pixels;
 }
 
-void Gui::BeginFrame(float width, float height, float deltaSeconds) {
+void Gui::BeginFrame(float width, float height, float deltaSeconds, bool addRequestedFonts) {
   MakeCurrent();
   ImGuiIO& io = ImGui::GetIO();
-  if (!pending_.empty() && !holdFonts_) {
+  if (addRequestedFonts && !pending_.empty() && !holdFonts_) {
     for (const FontRequest& request : pending_) {
       if (ImFont* font =
               io.Fonts->AddFontFromFileTTF(request.file.string().c_str(), request.pixels)) {

@@ -41,8 +41,10 @@ class Gui final : public sdk::GuiManagerBackend {
   // The atlas pixels, RGBA, for pictures.
   const std::uint8_t* AtlasPixels(int& width, int& height) const;
 
-  // Starts a frame: adds requested fonts, then Dear ImGui's NewFrame.
-  void BeginFrame(float width, float height, float deltaSeconds);
+  // Starts a frame: adds requested fonts, then Dear ImGui's NewFrame. Fonts
+  // wait for a frame that may add them: rebuilding the atlas changes the
+  // canvas font, which the game side measures with.
+  void BeginFrame(float width, float height, float deltaSeconds, bool addRequestedFonts = true);
   // Ends the frame and returns its draw data.
   ImDrawData* EndFrame();
 

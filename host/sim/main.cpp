@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
   host::HostOptions hostOptions;
   hostOptions.modulePath = ModulePath();
   hostOptions.framesPerSecond = options.framesPerSecond;
+  hostOptions.renderThread = options.renderThread;
   // Each run keeps its own config file, so runs side by side never read each
   // other's settings.
   hostOptions.configFile = options.outputFolder / "config.cfg";

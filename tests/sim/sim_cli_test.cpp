@@ -233,4 +233,31 @@ TEST_F(SimProgramTest, ConfigStartsTheRunWithThePlayersSettings) {
   EXPECT_NE(text.find("goal_messages \" Stretch, \\\"now\\\"\"\n"), std::string::npos) << text;
 }
 
+// --render-thread draws the overlay on a thread of its own; the calls the
+// transcript holds are the game side's, the same as on one thread.
+TEST_F(SimProgramTest, RenderThreadKeepsTheTranscriptsCalls) {
+  const std::filesystem::path scenario = ScenariosFolder() / "display_new_default.scenario";
+  const std::filesystem::path pictures = folder_.Path() / "pictures";
+  const auto callLines = [&](const std::vector<std::string>& extra) {
+    const std::filesystem::path transcript = folder_.Path() / "transcript.jsonl";
+    std::vector<std::string> arguments = extra;
+    for (const std::string& argument :
+         {std::string("--transcript"), transcript.string(), std::string("--out"), pictures.string(),
+          scenario.string()}) {
+      arguments.push_back(argument);
+    }
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    std::istringstream lines(ReadFile(transcript));
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("\"call\"") != std::string::npos) calls.push_back(line);
+    }
+    return calls;
+  };
+  const std::vector<std::string> oneThread = callLines({});
+  EXPECT_GT(oneThread.size(), 20u);
+  EXPECT_EQ(callLines({"--render-thread"}), oneThread);
+}
+
 }  // namespace
