@@ -55,10 +55,13 @@ void Runner::AfterFrame() {
 }
 
 void Runner::Observe() {
-  const std::vector<host::Call>& calls = host_.Log().Calls();
-  for (; callsReported_ < calls.size(); ++callsReported_) {
-    for (RunObserver* observer : observers_) observer->OnCall(calls[callsReported_]);
+  // Each call is reported once and then forgotten: what the observers do not
+  // write out is not kept, so a long run's memory stays flat.
+  host::CallLog& log = host_.Log();
+  for (const host::Call& call : log.Calls()) {
+    for (RunObserver* observer : observers_) observer->OnCall(call);
   }
+  log.Clear();
   ui_.Collect(host_);
   const double now = host_.Time().Now();
   Screen next = LookAt(host_, ui_, now, screen_);
@@ -210,7 +213,11 @@ bool Runner::TakeShot(const std::string& fileName, std::string& error) {
     return true;
   }
   const std::filesystem::path path = outputFolder_ / fileName;
-  if (!composer_.Write(host_, ui_, lastFrameTime_, path, error)) {
+  // A picture reads the host's Dear ImGui context, which belongs to the GUI
+  // side: with a render thread, it is taken there between two frames.
+  bool written = false;
+  host_.OnGuiSide([&] { written = composer_.Write(host_, ui_, lastFrameTime_, path, error); });
+  if (!written) {
     error = "no picture " + path.string() + ": " + error;
     return false;
   }
