@@ -93,3 +93,57 @@ TEST_F(TimelineTest, LinesGoOutAsTheRunGoesAndNothingReportedIsKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// The overlay's rectangle is its text's own box, as for the other methods:
+// text 1.6 pixels high is that high, not as high as the window's padding.
+TEST(OverlayBoxTest, TheRectangleIsTheTextsOwnBox) {
+  TemporaryFolder pictures;
+  const PlayedScenario played = PlayScenarioText(
+      "> display_message_method NewDefault\n> goal_messages Drink\nstate mode online\n"
+      "wait 1.5\nevent countdown\n> message_scale 0.1\nwait 1.5\nevent goal\nwait 0.5\n",
+      false, pictures.Path());
+  ASSERT_TRUE(played.ok) << played.error;
+  const std::vector<JsonValue> shown = played.NewMessages(played.StepIndex("event goal"));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]["text"].text, "Drink");
+  const JsonValue& rect = shown[0]["rect"];
+  EXPECT_NEAR(rect["height"].number, 1.6, 1e-5);
+  EXPECT_GT(rect["width"].number, 0.0);
+  EXPECT_LT(rect["width"].number, 8.0);
+}
+
+}  // namespace
+
+namespace {
+
+// The console answers as the host's does: a name alone shows its value, a
+// clamped number says what it became, the plugin command loads, unloads and
+// reloads this host's plugin by name, and a goal or match end that shows
+// nothing says so with what the game reported.
+TEST_F(TimelineTest, TheConsoleAnswersAndSilentEventsSaySo) {
+  Play(
+      "> plugin load tallowmere\n> message_scale 11\n> message_scale\n"
+      "state mode online\nevent countdown\nwait 1.5\nevent replay_begin\nevent goal\n"
+      "event replay_end\nevent goal\n"
+      "> plugin reload Tallowmere\n> plugin load other\n> plugin frob\n"
+      "> plugin unload tallowmere\n");
+  const std::string timeline = Finish();
+  const char* const expected[] = {
+      "  > plugin load tallowmere\n    0.000    plugin loaded\n",
+      "console: message_scale 11 \u2192 10 (its maximum)\n",
+      "console: message_scale = \"10\"\n",
+      "event goal\n    1.500    shows nothing; the game reports mode online, countdown since the "
+      "last match end yes, goal replay yes, watched replay no, spectator no, playlist 0\n",
+      "> plugin reload Tallowmere\n",
+      "plugin unloaded\n    1.500    plugin loaded\n",
+      "console: no plugin 'other' here",
+      "console: plugin takes load, unload or reload",
+  };
+  for (const char* part : expected) EXPECT_NE(timeline.find(part), std::string::npos) << part;
+  EXPECT_EQ(Count(timeline, "plugin loaded"), 2) << timeline;
+  EXPECT_EQ(Count(timeline, "shows nothing"), 1) << "the goal after the replay shows\n" << timeline;
+}
+
+}  // namespace
