@@ -105,7 +105,9 @@ bool RunConfigFile(Console& console, const std::filesystem::path& file, ConfigRu
     if (!line.empty() && line.back() == '\r') line.pop_back();
     ConfigLine ran{number, line, console.Execute(line), std::string()};
     if (ran.outcome == Console::Outcome::Empty) continue;
-    if (ran.outcome == Console::Outcome::Unknown || ran.outcome == Console::Outcome::Refused) {
+    // A name alone, which a console answers with its value, sets nothing.
+    if (ran.outcome == Console::Outcome::Unknown || ran.outcome == Console::Outcome::Refused ||
+        ran.outcome == Console::Outcome::Shown) {
       ran.warning = file.string() + ':' + std::to_string(number) +
                     ": skipped: " + WhyNot(console, line, ran.outcome);
     }

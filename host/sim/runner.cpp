@@ -18,6 +18,7 @@ const char* const kPreviewMethods[] = {"Default", "NewDefault", "Notification", 
 // Long enough for the overlay's hidden first frame, well inside the one
 // second an example stays.
 constexpr double kPreviewSettle = 0.25;
+const std::string kPreviewMark = "preview: ";
 
 std::vector<std::string> WordsOf(const std::string& line) {
   std::istringstream stream(line);
@@ -292,24 +293,31 @@ bool Runner::Preview(std::string& error) {
   // The pictures change the method; the player's own comes back after them.
   const host::ConsoleVariable* chosen = host_.Cvars().Find("display_message_method");
   const std::string playersMethod = chosen ? chosen->text() : std::string();
+  // The previews start from a clean screen: no toast or chat line of the
+  // scenario shows in their pictures. Their steps are marked as the
+  // preview's, apart from the scenario's own.
+  Observe();
+  ui_.Clear();
+  Note("--preview: \"Example text!\" by each display method, from a clean screen");
   // Past the plugin's first second, when it starts showing messages.
   host_.Advance(1.0 + kPreviewSettle);
   for (const char* method : kPreviewMethods) {
-    const Step change = ConsoleStep(std::string("display_message_method ") + method);
+    Step change = ConsoleStep(std::string("display_message_method ") + method);
+    change.source = kPreviewMark + change.source;
     if (!Run(change, error)) return false;
     host_.Advance(kPreviewSettle);
     Step shot;
     shot.kind = StepKind::Shot;
     shot.text = std::string("preview-") + method + ".png";
-    shot.source = "shot " + shot.text;
+    shot.source = kPreviewMark + ("shot " + shot.text);
     if (!Run(shot, error)) return false;
     // Lets the example go before the next method shows its own.
     host_.Advance(1.0);
   }
   if (chosen && host_.Cvars().Find("display_message_method") &&
       playersMethod != kPreviewMethods[std::size(kPreviewMethods) - 1]) {
-    const Step back =
-        ConsoleStep("display_message_method " + host::Console::QuoteValue(playersMethod));
+    Step back = ConsoleStep("display_message_method " + host::Console::QuoteValue(playersMethod));
+    back.source = kPreviewMark + back.source;
     if (!Run(back, error)) return false;
   }
   Observe();

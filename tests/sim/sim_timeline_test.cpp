@@ -150,3 +150,24 @@ TEST_F(TimelineTest, TheConsoleAnswersAndSilentEventsSaySo) {
 }
 
 }  // namespace
+
+namespace {
+
+// --preview starts from a clean screen, and its steps stand apart from the
+// scenario's.
+TEST_F(TimelineTest, PreviewStartsFromACleanScreenWithItsStepsMarked) {
+  Play(std::string("> display_message_method Chat\n") + kMatch + "event goal\nwait 1\n");
+  std::string error;
+  ASSERT_TRUE(runner_->Preview(error)) << error;
+  const std::string timeline = Finish();
+  // The scenario's chat line goes as the preview begins.
+  EXPECT_NE(timeline.find("x22, until 2.500\n    2.500    --preview: \"Example text!\" by each "
+                          "display method, from a clean screen\n"),
+            std::string::npos)
+      << timeline;
+  EXPECT_NE(timeline.find("  preview: > display_message_method Default\n"), std::string::npos);
+  EXPECT_NE(timeline.find("  preview: shot preview-Chat.png\n"), std::string::npos);
+  EXPECT_EQ(Count(timeline, "sees \"Example text!\" by Chat"), 1) << timeline;
+}
+
+}  // namespace
