@@ -57,6 +57,11 @@ class GameUi {
   // Takes the toasts and chat lines the plugin has sent since the last call,
   // and forgets those that can no longer show.
   void Collect(host::SimulatedHost& host);
+  // Takes every toast and chat line off the screen.
+  void Clear() {
+    toasts_.clear();
+    chat_.clear();
+  }
   // What shows at `now` on a screen of that size, measured in `font`:
   // toasts first, newest last, then chat lines, oldest first.
   std::vector<UiMessage> Visible(double now, Vector2 screen, const ImFont* font) const;
