@@ -90,6 +90,15 @@ class Tallowmere : public BakkesMod::Plugin::BakkesModPlugin,
   // storage is reused: a frame copies without allocating once a message as
   // long has been shown. Render thread only.
   std::string overlayText;
+  // The size DrawOverlay last measured `overlayText` at, with the font and
+  // the font size it measured in. Measuring is most of a frame's cost for a
+  // long message, so it is done again only when the text, the font or its
+  // size has changed: the size, and so the drawing, stay the same. Render
+  // thread only; a null font means nothing has been measured yet.
+  ImFont* measuredFont = nullptr;
+  float measuredFontSize = 0.0f;
+  float measuredWidth = 0.0f;
+  float measuredHeight = 0.0f;
 
  private:
   void DisplayMessage(const std::string& text, float seconds);

@@ -49,12 +49,15 @@ void Tallowmere::OnWindowClose() {}
 void Tallowmere::DrawOverlay() {
   if (!overlayFont) overlayFont = gameWrapperRef->GetGUIManager().GetFont(kFontName);
 
-  // One copy a frame, taken under the lock the game thread writes under, and
+  // Once a frame, under the lock the game thread writes under, the copy is
+  // brought up to date with the message (copied only when it differs), and
   // only the copy is measured and drawn: the game thread may replace or clear
   // the message while this frame is under way. The copy reuses its storage.
+  bool textChanged = false;
   {
     const std::lock_guard<std::mutex> lock(messageLock);
-    overlayText.assign(currentMessage.data(), currentMessage.size());
+    textChanged = overlayText != currentMessage;
+    if (textChanged) overlayText.assign(currentMessage.data(), currentMessage.size());
   }
   const std::string& text = overlayText;
   const char* const textEnd = text.data() + text.size();
@@ -68,9 +71,17 @@ void Tallowmere::DrawOverlay() {
   }
 
   const ImVec2 display = ImGui::GetIO().DisplaySize;
-  const ImVec2 measured = ImGui::CalcTextSize(text.data(), textEnd, false);
-  const float x = display.x * *messagePositionX - measured.x * *messageAnchorX;
-  const float y = display.y * *messagePositionY - measured.y * *messageAnchorY;
+  ImFont* const font = ImGui::GetFont();
+  const float fontSize = ImGui::GetFontSize();
+  if (textChanged || font != measuredFont || fontSize != measuredFontSize) {
+    const ImVec2 measured = ImGui::CalcTextSize(text.data(), textEnd, false);
+    measuredFont = font;
+    measuredFontSize = fontSize;
+    measuredWidth = measured.x;
+    measuredHeight = measured.y;
+  }
+  const float x = display.x * *messagePositionX - measuredWidth * *messageAnchorX;
+  const float y = display.y * *messagePositionY - measuredHeight * *messageAnchorY;
   ImGui::SetNextWindowPos(ImVec2(x, y), ImGuiCond_Always, ImVec2(0.0f, 0.0f));
 
   ImGui::Begin(menuName.c_str(), nullptr, kWindowFlags);
