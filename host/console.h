@@ -100,6 +100,8 @@ class Console final : public sdk::CVarManagerBackend {
   Outcome Execute(const std::string& line);
   // The typed form of a value that Execute reads back unchanged.
   static std::string QuoteValue(const std::string& value);
+  // A typed value as Execute reads it.
+  static std::string Unquote(const std::string& typed);
 
   // A host command: `handler` receives the rest of the line (the value as
   // Execute reads it, empty when there is none).

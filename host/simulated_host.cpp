@@ -16,6 +16,9 @@ HostOptions WithDefaults(HostOptions options) {
   if (options.dataFolder.empty()) options.dataFolder = options.modulePath.parent_path() / "data";
   if (options.fontsFolder.empty()) options.fontsFolder = options.dataFolder / "fonts";
   if (options.configFile.empty()) options.configFile = options.dataFolder / "cfg" / "config.cfg";
+  if (options.settingsFolder.empty()) {
+    options.settingsFolder = options.modulePath.parent_path() / "plugins" / "settings";
+  }
   return options;
 }
 
@@ -39,6 +42,8 @@ SimulatedHost::SimulatedHost(HostOptions options)
     if (action == "load" && !IsLoaded()) Load(ignored);
     if (action == "unload" && IsLoaded()) Unload();
   });
+  console_.AddCommand("cl_settings_refreshplugins",
+                      [this](const std::string&) { RefreshSettings(); });
   console_.AddCommand("writeconfig", [this](const std::string&) {
     std::string error;
     if (!WriteConfig(error)) Warn(error);
@@ -84,6 +89,8 @@ bool SimulatedHost::Load(std::string& error) {
     windowName_ = window_->WindowName();
     window_->AttachGuiContext(reinterpret_cast<std::uintptr_t>(gui_.Context()));
   }
+  // Pages name the plugin's variables, which exist from now on.
+  RefreshSettings();
   return true;
 }
 
@@ -158,6 +165,37 @@ bool SimulatedHost::Restart(ConfigRun& run, std::string& error) {
   return Start(options_.configFile, run, error);
 }
 
+void SimulatedHost::RefreshSettings() {
+  std::vector<std::string> warnings;
+  std::vector<SettingsPage> pages = ReadSettingsFolder(
+      options_.settingsFolder,
+      [this](const std::string& cvar) { return console_.Find(cvar) != nullptr; }, warnings);
+  settings_.SetPages(std::move(pages));
+  for (const std::string& warning : warnings) Warn(warning);
+}
+
+ShownValues SimulatedHost::ShownSettingsValues() const {
+  ShownValues values;
+  for (const ConsoleVariable* variable : console_.Variables()) {
+    values[variable->registration().name] =
+        ShownValue{variable->text(), variable->number(), variable->flag()};
+  }
+  return values;
+}
+
+bool SimulatedHost::OperateSettings(const std::string& label, bool hasValue,
+                                    const std::string& value, std::string& error) {
+  if (!settings_.Operate(label, hasValue, value, ShownSettingsValues(), settingsChanges_, error)) {
+    return false;
+  }
+  ApplySettingsChanges();
+  return true;
+}
+
+void SimulatedHost::ApplySettingsChanges() {
+  for (const std::string& line : settingsChanges_.Drain()) console_.Execute(line);
+}
+
 void SimulatedHost::Remark(const std::string& remark) {
   if (remarkHandler_) remarkHandler_(remark);
 }
@@ -223,6 +261,10 @@ void SimulatedHost::RenderFrame() {
   record_.SetInFrame(false);
 
   gui_.MakeCurrent();
+  if (settings_.IsOpen()) {
+    settings_.Draw(ShownSettingsValues(), settingsChanges_, static_cast<float>(screen_.X),
+                   static_cast<float>(screen_.Y));
+  }
   canvas_.Paint(*ImGui::GetBackgroundDrawList());
   drawData_ = gui_.EndFrame();
   ++frames_;
@@ -230,6 +272,8 @@ void SimulatedHost::RenderFrame() {
   overlay_.drawn = overlayDrawn;
   overlay_.text = std::move(overlayText);
   if (overlayDrawn) InspectOverlay();
+  // Between frames, on the game side: what the settings window changed.
+  ApplySettingsChanges();
 }
 
 // What the window put on screen: the bounds of its vertices, if it was shown.

@@ -17,6 +17,7 @@
 #include "plugin_services.h"
 #include "recorder.h"
 #include "sdk/pluginsdk.h"
+#include "settings_window.h"
 
 struct ImDrawData;
 
@@ -32,6 +33,9 @@ struct HostOptions {
   // The host's config file (see config_file.h); empty means "cfg/config.cfg"
   // in the data folder.
   std::filesystem::path configFile;
+  // Where plugins' settings pages (.set files) are; empty means
+  // "plugins/settings" beside the module.
+  std::filesystem::path settingsFolder;
   int framesPerSecond = 60;
   Vector2 screen{1920, 1080};
 };
@@ -84,6 +88,20 @@ class SimulatedHost {
   // Time, the game's state and the screen carry on.
   bool Restart(ConfigRun& run, std::string& error);
   const std::filesystem::path& ConfigFile() const { return options_.configFile; }
+
+  // The plugins settings window. Its pages are read from the settings folder
+  // whenever the plugin loads and on "cl_settings_refreshplugins"; while it
+  // is open, every frame draws it.
+  SettingsWindow& Settings() { return settings_; }
+  void RefreshSettings();
+  // The values the window shows, copied from the console.
+  ShownValues ShownSettingsValues() const;
+  // Operates a control as a player would (SettingsWindow::Operate) and runs
+  // the change it makes.
+  bool OperateSettings(const std::string& label, bool hasValue, const std::string& value,
+                       std::string& error);
+  // Runs the console lines the settings window has queued, in order.
+  void ApplySettingsChanges();
 
   // The host's own remarks as they happen: files written, and warnings
   // ("warning: " and the reason), which Warnings() also keeps.
@@ -149,6 +167,8 @@ class SimulatedHost {
   OverlayFrame overlay_;
   ImDrawData* drawData_ = nullptr;
   std::function<void(const std::string&)> remarkHandler_;
+  SettingsWindow settings_;
+  ConsoleLineQueue settingsChanges_;
   std::vector<std::string> warnings_;
 };
 

@@ -131,6 +131,12 @@ bool Runner::Run(const Step& step, std::string& error) {
     case StepKind::Restart:
       ok = Restart(error);
       break;
+    case StepKind::SettingsShot:
+      ok = TakeSettingsShot(step.text, error);
+      break;
+    case StepKind::SettingsSet:
+      OperateSettings(step);
+      break;
   }
   Observe();
   if (!ok) failedLine_ = step.line;
@@ -186,6 +192,30 @@ void Runner::ApplyState(const Step& step) {
       }
       break;
   }
+}
+
+// The settings window open over the frame at this moment, its page showing
+// the current values; closed again after the picture.
+bool Runner::TakeSettingsShot(const std::string& fileName, std::string& error) {
+  host_.Settings().SetOpen(true);
+  // Dear ImGui lays a tab bar out on the frame after it first appears.
+  AfterFrame();
+  AfterFrame();
+  const bool taken = TakeShot(fileName, error);
+  host_.Settings().SetOpen(false);
+  return taken;
+}
+
+// A control that cannot be operated is the player's mistake, not the run's
+// end: it is reported, and the run goes on as the game would.
+void Runner::OperateSettings(const Step& step) {
+  std::string error;
+  if (!host_.OperateSettings(step.text, step.hasValue, step.value, error)) Error(error);
+}
+
+void Runner::Error(const std::string& error) {
+  Observe();
+  for (RunObserver* observer : observers_) observer->OnError(host_.Time().Now(), error);
 }
 
 bool Runner::TakeShot(const std::string& fileName, std::string& error) {
@@ -246,6 +276,12 @@ bool Runner::Preview(std::string& error) {
         ConsoleStep("display_message_method " + host::Console::QuoteValue(playersMethod));
     if (!Run(back, error)) return false;
   }
+  // And the settings page, with those settings.
+  Step page;
+  page.kind = StepKind::SettingsShot;
+  page.text = "preview-settings.png";
+  page.source = "settings shot " + page.text;
+  if (!Run(page, error)) return false;
   Observe();
   return true;
 }

@@ -42,6 +42,10 @@ void TimelinePrinter::OnNote(double time, const std::string& note) {
   Add(time, note, true);
 }
 
+void TimelinePrinter::OnError(double time, const std::string& error) {
+  Add(time, "error: " + error, true);
+}
+
 void TimelinePrinter::OnScreen(double time, const Screen& screen) {
   std::vector<int> stillShowing;
   for (int index : showing_) {
