@@ -258,6 +258,12 @@ bool Runner::Preview(std::string& error) {
   const std::string playersMethod = chosen ? chosen->text() : std::string();
   // Past the plugin's first second, when it starts showing messages.
   host_.Advance(1.0 + kPreviewSettle);
+  // The settings page first, greyed as the player's own method has it.
+  Step page;
+  page.kind = StepKind::SettingsShot;
+  page.text = "preview-settings.png";
+  page.source = "settings shot " + page.text;
+  if (!Run(page, error)) return false;
   for (const char* method : kPreviewMethods) {
     const Step change = ConsoleStep(std::string("display_message_method ") + method);
     if (!Run(change, error)) return false;
@@ -276,12 +282,6 @@ bool Runner::Preview(std::string& error) {
         ConsoleStep("display_message_method " + host::Console::QuoteValue(playersMethod));
     if (!Run(back, error)) return false;
   }
-  // And the settings page, with those settings.
-  Step page;
-  page.kind = StepKind::SettingsShot;
-  page.text = "preview-settings.png";
-  page.source = "settings shot " + page.text;
-  if (!Run(page, error)) return false;
   Observe();
   return true;
 }
