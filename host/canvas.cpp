@@ -67,15 +67,15 @@ Vector2F Canvas::Measure(const std::string& text, float xScale, float yScale) co
 
 void Canvas::BeginFrame() { strings_.clear(); }
 
-void Canvas::Paint(ImDrawList& drawList) const {
-  if (!font_) return;
-  for (const CanvasString& drawn : strings_) {
+void Canvas::Paint(ImDrawList& drawList, ImFont* font, const std::vector<CanvasString>& strings) {
+  if (!font) return;
+  for (const CanvasString& drawn : strings) {
     // Text under one pixel high shows nothing legible, and a long one would
     // put more glyphs on the canvas than one draw list can index (65536
     // vertices): Dear ImGui asserts on that. Its own fonts stop at one pixel.
     const float pixels = kBasePixels * drawn.yScale;
     if (!(pixels >= 1.0f) || drawn.text.empty()) continue;
-    PaintText(drawList, font_, pixels, ImVec2(drawn.position.X, drawn.position.Y),
+    PaintText(drawList, font, pixels, ImVec2(drawn.position.X, drawn.position.Y),
               ToImColor(drawn.color), drawn.text);
   }
 }

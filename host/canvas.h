@@ -40,7 +40,9 @@ class Canvas final : public sdk::CanvasBackend {
   void BeginFrame();
   const std::vector<CanvasString>& Strings() const { return strings_; }
   // Adds this frame's strings to a Dear ImGui draw list, for pictures.
-  void Paint(ImDrawList& drawList) const;
+  void Paint(ImDrawList& drawList) const { Paint(drawList, font_, strings_); }
+  // The same for strings a canvas drew earlier, handed over elsewhere.
+  static void Paint(ImDrawList& drawList, ImFont* font, const std::vector<CanvasString>& strings);
 
   Vector2 GetSize() override;
   Vector2F GetStringSize(const std::string& text, float xScale, float yScale) override;

@@ -103,6 +103,8 @@ bool ConsoleVariable::Set(const std::string& text) {
 }
 
 void ConsoleVariable::WriteCells() {
+  std::unique_lock<std::mutex> lock;
+  if (cellLock_) lock = std::unique_lock<std::mutex>(*cellLock_);
   for (auto& cell : boolCells_) *cell = flag();
   for (auto& cell : floatCells_) *cell = number_;
   for (auto& cell : stringCells_) *cell = text_;
@@ -203,6 +205,7 @@ sdk::CVarBackend* Console::registerCvar(const std::string& name, const std::stri
       ConsoleVariable::Registration{name, defaultValue, description, flagA, hasMin, min, hasMax,
                                     max, flagB},
       true, record_));
+  variables_.back()->GuardCellStores(cellLock_);
   return variables_.back().get();
 }
 
@@ -287,6 +290,12 @@ std::vector<const ConsoleVariable*> Console::Variables() const {
 
 void Console::AddHostVariable(ConsoleVariable::Registration registration) {
   variables_.push_back(std::make_unique<ConsoleVariable>(std::move(registration), false, record_));
+  variables_.back()->GuardCellStores(cellLock_);
+}
+
+void Console::GuardCellStores(std::mutex* lock) {
+  cellLock_ = lock;
+  for (auto& variable : variables_) variable->GuardCellStores(lock);
 }
 
 void Console::DropPluginVariables() {

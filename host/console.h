@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ class ConsoleVariable final : public sdk::CVarBackend {
   bool Set(const std::string& text);
   // Forgets the plugin's cells and callbacks (at unload).
   void Release();
+  // Stores into the bound cells holding `lock` (null: none).
+  void GuardCellStores(std::mutex* lock) { cellLock_ = lock; }
 
   // What the plugin calls, each one recorded.
   std::string getCVarName() const override;
@@ -66,6 +69,7 @@ class ConsoleVariable final : public sdk::CVarBackend {
   Recorder& record_;
   std::string text_;
   float number_ = 0.0f;
+  std::mutex* cellLock_ = nullptr;
   std::vector<std::shared_ptr<bool>> boolCells_;
   std::vector<std::shared_ptr<float>> floatCells_;
   std::vector<std::shared_ptr<std::string>> stringCells_;
@@ -120,12 +124,18 @@ class Console final : public sdk::CVarManagerBackend {
   void OnPluginCommand(std::function<void(const std::string& action)> handler) {
     pluginHandler_ = std::move(handler);
   }
+  // Makes every later store of a new value into a bound cell hold `lock`. A
+  // plugin reads its cells on the render thread too (the overlay's layout),
+  // and cannot lock the host's stores itself; a host whose render thread
+  // holds this lock for each frame never changes a cell under a frame.
+  void GuardCellStores(std::mutex* lock);
 
  private:
   Recorder& record_;
   std::vector<std::unique_ptr<ConsoleVariable>> variables_;
   std::function<void(bool, const std::string&)> menuHandler_;
   std::function<void(const std::string&)> pluginHandler_;
+  std::mutex* cellLock_ = nullptr;
   std::map<std::string, std::function<void(const std::string&)>> commands_;
 };
 

@@ -9,7 +9,8 @@ namespace host {
 namespace {
 
 const char* const kSystemFonts = "/usr/share/fonts/truetype/dejavu";
-// The bold font a player's machine has is not on ours; a bold font of the
+// The game's overlay font is fetched into the fonts folder when it can be
+// (scripts/fetch-overlay-font.sh); where it could not, a bold font of the
 // same kind stands in for it.
 const char* const kOverlayFontFile = "Ubuntu-Bold.ttf";
 const char* const kStandInBold = "DejaVuSans-Bold.ttf";
@@ -46,9 +47,13 @@ Gui::Gui(Recorder& record, std::filesystem::path fontsFolder)
   ImGui::SetCurrentContext(previous ? previous : context_);
 }
 
-Gui::~Gui() { ImGui::DestroyContext(context_); }
+Gui::~Gui() {
+  ImGui::DestroyContext(context_);
+}
 
-void Gui::MakeCurrent() const { ImGui::SetCurrentContext(context_); }
+void Gui::MakeCurrent() const {
+  ImGui::SetCurrentContext(context_);
+}
 
 std::filesystem::path Gui::FindFontFile(const std::string& fileName) const {
   // Only a plain file name is looked up: a request must not reach outside
@@ -79,13 +84,13 @@ const std::uint8_t* Gui::AtlasPixels(int& width, int& height) const {
   return pixels;
 }
 
-void Gui::BeginFrame(float width, float height, float deltaSeconds) {
+void Gui::BeginFrame(float width, float height, float deltaSeconds, bool addRequestedFonts) {
   MakeCurrent();
   ImGuiIO& io = ImGui::GetIO();
-  if (!pending_.empty() && !holdFonts_) {
+  if (addRequestedFonts && !pending_.empty() && !holdFonts_) {
     for (const FontRequest& request : pending_) {
-      if (ImFont* font = io.Fonts->AddFontFromFileTTF(request.file.string().c_str(),
-                                                      request.pixels)) {
+      if (ImFont* font =
+              io.Fonts->AddFontFromFileTTF(request.file.string().c_str(), request.pixels)) {
         fonts_[request.name] = font;
       }
     }
@@ -129,4 +134,3 @@ ImFont* Gui::GetFont(const std::string& fontName) {
 }
 
 }  // namespace host
-

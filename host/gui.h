@@ -41,10 +41,17 @@ class Gui final : public sdk::GuiManagerBackend {
   // The atlas pixels, RGBA, for pictures.
   const std::uint8_t* AtlasPixels(int& width, int& height) const;
 
-  // Starts a frame: adds requested fonts, then Dear ImGui's NewFrame.
-  void BeginFrame(float width, float height, float deltaSeconds);
+  // Starts a frame: adds requested fonts, then Dear ImGui's NewFrame. Fonts
+  // wait for a frame that may add them: rebuilding the atlas changes the
+  // canvas font, which the game side measures with.
+  void BeginFrame(float width, float height, float deltaSeconds, bool addRequestedFonts = true);
   // Ends the frame and returns its draw data.
   ImDrawData* EndFrame();
+
+  // The file a request for `fileName` loads: the fonts folder's, else the
+  // system's; for the game's overlay font, Ubuntu-Bold.ttf, a stand-in of
+  // the same kind when neither has it. Empty when there is none.
+  std::filesystem::path FindFontFile(const std::string& fileName) const;
 
   std::tuple<int, ImFont*> LoadFont(const std::string& fontName, const std::string& fileName,
                                     int pixelSize, const ImFontConfig* config,
@@ -58,7 +65,6 @@ class Gui final : public sdk::GuiManagerBackend {
     float pixels;
   };
   void BuildAtlas();
-  std::filesystem::path FindFontFile(const std::string& fileName) const;
 
   Recorder& record_;
   std::filesystem::path fontsFolder_;

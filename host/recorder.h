@@ -5,6 +5,7 @@
 
 #include "call_log.h"
 #include "clock.h"
+#include "render_thread.h"
 
 namespace host {
 
@@ -15,6 +16,9 @@ class Recorder {
   Recorder(CallLog& log, const Clock& clock) : log_(log), clock_(clock) {}
 
   void operator()(std::string name, std::vector<Argument> arguments = {}) {
+    // What the plugin asks while the render thread draws on its own falls at
+    // no fixed point of the game's timeline: it is left out of the record.
+    if (RenderThread::InFreeFrame()) return;
     log_.Record(clock_.Now(), std::move(name), std::move(arguments), inFrame_);
   }
   void SetInFrame(bool inFrame) { inFrame_ = inFrame; }

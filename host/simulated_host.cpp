@@ -11,6 +11,9 @@ namespace host {
 namespace {
 
 const char* const kNotificationsCvar = "cl_notifications_enabled_beta";
+// How often the render thread draws a frame of its own: faster than any game
+// frame rate, so a free frame falls between most of the game's steps.
+constexpr std::chrono::microseconds kFreeFrameInterval{1000};
 
 HostOptions WithDefaults(HostOptions options) {
   if (options.dataFolder.empty()) options.dataFolder = options.modulePath.parent_path() / "data";
@@ -23,6 +26,28 @@ HostOptions WithDefaults(HostOptions options) {
 }
 
 }  // namespace
+
+struct SimulatedHost::KeptDrawData {
+  ImDrawData data;
+  std::vector<ImDrawList*> lists;
+
+  KeptDrawData() = default;
+  KeptDrawData(const KeptDrawData&) = delete;
+  KeptDrawData& operator=(const KeptDrawData&) = delete;
+  ~KeptDrawData() { Release(); }
+
+  ImDrawData* Keep(const ImDrawData& frame) {
+    Release();
+    data = frame;
+    for (int i = 0; i < frame.CmdListsCount; ++i) lists.push_back(frame.CmdLists[i]->CloneOutput());
+    data.CmdLists = lists.data();
+    return &data;
+  }
+  void Release() {
+    for (ImDrawList* list : lists) IM_DELETE(list);
+    lists.clear();
+  }
+};
 
 SimulatedHost::SimulatedHost(HostOptions options)
     : options_(WithDefaults(std::move(options))),
@@ -48,11 +73,17 @@ SimulatedHost::SimulatedHost(HostOptions options)
     std::string error;
     if (!WriteConfig(error)) Warn(error);
   });
+  if (options_.renderThread) {
+    keptDrawData_ = std::make_unique<KeptDrawData>();
+    renderThread_ = std::make_unique<RenderThread>([this] { DrawFreeFrame(); }, kFreeFrameInterval);
+    console_.GuardCellStores(&renderThread_->FreeFrameLock());
+  }
 }
 
 SimulatedHost::~SimulatedHost() {
   if (IsLoaded()) Unload();
   CloseModule();
+  renderThread_.reset();
 }
 
 bool SimulatedHost::Load(std::string& error) {
@@ -87,7 +118,8 @@ bool SimulatedHost::Load(std::string& error) {
   window_ = dynamic_cast<BakkesMod::Plugin::PluginWindow*>(plugin_.get());
   if (window_) {
     windowName_ = window_->WindowName();
-    window_->AttachGuiContext(reinterpret_cast<std::uintptr_t>(gui_.Context()));
+    OnGuiSide(
+        [this] { window_->AttachGuiContext(reinterpret_cast<std::uintptr_t>(gui_.Context())); });
   }
   // Pages name the plugin's variables, which exist from now on.
   RefreshSettings();
@@ -95,6 +127,8 @@ bool SimulatedHost::Load(std::string& error) {
 }
 
 void SimulatedHost::ReleasePlugin(bool keepPendingTimers) {
+  // The GUI side lets go of the window before the plugin may go away.
+  OnGuiSide([this] { guiInput_.window = nullptr; });
   plugin_->onUnload();
   if (windowOpen_ && window_) window_->OnWindowClose();
   windowOpen_ = false;
@@ -223,19 +257,65 @@ void SimulatedHost::FireEvent(const std::string& eventName) {
   if (services_) services_->Fire(eventName);
 }
 
+void SimulatedHost::OnGuiSide(const std::function<void()>& work) {
+  if (renderThread_) {
+    renderThread_->RunInStep(work);
+  } else {
+    work();
+  }
+}
+
+ImDrawData* SimulatedHost::LastDrawData() const { return drawData_; }
+
 void SimulatedHost::RenderFrame() {
-  const int rate = clock_.FrameRate();
-  gui_.BeginFrame(static_cast<float>(screen_.X), static_cast<float>(screen_.Y),
-                  rate > 0 ? 1.0f / static_cast<float>(rate) : 1.0f / 60.0f);
+  DrawGameSide();
+  GuiFrameInput input = GameFrameForGui();
+  if (renderThread_) {
+    renderThread_->RunInStep([this, &input] {
+      guiInput_ = std::move(input);
+      DrawGuiSide(guiInput_, true);
+    });
+  } else {
+    DrawGuiSide(input, true);
+  }
+  ++frames_;
+  // Back on the game side, between callbacks: what the settings window
+  // changed, wherever it was drawn.
+  ApplySettingsChanges();
+}
+
+void SimulatedHost::DrawGameSide() {
   canvas_.SetFont(gui_.CanvasFont());
   canvas_.SetSize(screen_);
   canvas_.BeginFrame();
-
   record_.SetInFrame(true);
   if (services_) services_->Draw(canvas_);
-  const bool overlayDrawn = windowOpen_ && window_;
+  record_.SetInFrame(false);
+}
+
+SimulatedHost::GuiFrameInput SimulatedHost::GameFrameForGui() {
+  const int rate = clock_.FrameRate();
+  GuiFrameInput input;
+  input.width = static_cast<float>(screen_.X);
+  input.height = static_cast<float>(screen_.Y);
+  input.deltaSeconds = rate > 0 ? 1.0f / static_cast<float>(rate) : 1.0f / 60.0f;
+  input.window = windowOpen_ ? window_ : nullptr;
+  input.canvas = canvas_.Strings();
+  input.settingsOpen = settings_.IsOpen();
+  if (input.settingsOpen) input.settingsValues = ShownSettingsValues();
+  return input;
+}
+
+void SimulatedHost::DrawFreeFrame() {
+  // Nothing to draw before the game's first frame.
+  if (guiInput_.deltaSeconds > 0.0f) DrawGuiSide(guiInput_, false);
+}
+
+void SimulatedHost::DrawGuiSide(const GuiFrameInput& input, bool inStep) {
+  gui_.BeginFrame(input.width, input.height, input.deltaSeconds, inStep);
   std::string overlayText;
-  if (overlayDrawn) {
+  if (input.window) {
+    if (inStep) record_.SetInFrame(true);
     // Dear ImGui hands a window's text log to the clipboard when the window
     // ends; catching it there tells the host what the overlay wrote without
     // asking the plugin.
@@ -247,10 +327,14 @@ void SimulatedHost::RenderFrame() {
     };
     io.ClipboardUserData = &overlayText;
     ImGui::LogToClipboard();
-    window_->DrawOverlay();
+    input.window->DrawOverlay();
     ImGui::LogFinish();
     io.SetClipboardTextFn = savedSetClipboard;
     io.ClipboardUserData = savedClipboardData;
+    // The host asks every frame whether the plugin's window wants the input;
+    // nothing of the game takes input here, so the answer goes unused.
+    static_cast<void>(input.window->CapturesInput());
+    if (inStep) record_.SetInFrame(false);
     // The log ends with Dear ImGui's newline, which is "\r\n" on Windows.
     const std::string_view newline = IM_NEWLINE;
     if (overlayText.size() >= newline.size() &&
@@ -258,41 +342,42 @@ void SimulatedHost::RenderFrame() {
       overlayText.resize(overlayText.size() - newline.size());
     }
   }
-  record_.SetInFrame(false);
 
   gui_.MakeCurrent();
-  if (settings_.IsOpen()) {
-    settings_.Draw(ShownSettingsValues(), settingsChanges_, static_cast<float>(screen_.X),
-                   static_cast<float>(screen_.Y));
+  if (input.settingsOpen) {
+    settings_.Draw(input.settingsValues, settingsChanges_, input.width, input.height);
   }
-  canvas_.Paint(*ImGui::GetBackgroundDrawList());
-  drawData_ = gui_.EndFrame();
-  ++frames_;
+  Canvas::Paint(*ImGui::GetBackgroundDrawList(), gui_.CanvasFont(), input.canvas);
+  ImDrawData* drawData = gui_.EndFrame();
+  if (!inStep) return;
+  // Free frames reuse the context's draw lists, so with a render thread the
+  // frame a picture shows is kept apart.
+  drawData_ = keptDrawData_ ? keptDrawData_->Keep(*drawData) : drawData;
   overlay_ = OverlayFrame{};
-  overlay_.drawn = overlayDrawn;
+  overlay_.drawn = input.window != nullptr;
   overlay_.text = std::move(overlayText);
-  if (overlayDrawn) InspectOverlay();
-  // Between frames, on the game side: what the settings window changed.
-  ApplySettingsChanges();
+  if (overlay_.drawn) InspectOverlay(overlay_);
 }
 
 // What the window put on screen: the bounds of its vertices, if it was shown.
-void SimulatedHost::InspectOverlay() {
+void SimulatedHost::InspectOverlay(OverlayFrame& overlay) {
   ImGuiWindow* window = ImGui::FindWindowByName(windowName_.c_str());
   if (!window) return;
-  overlay_.windowX = window->Pos.x;
-  overlay_.windowY = window->Pos.y;
+  overlay.windowX = window->Pos.x;
+  overlay.windowY = window->Pos.y;
+  overlay.boxWidth = std::max(0.0f, window->DC.CursorMaxPos.x - window->Pos.x);
+  overlay.boxHeight = std::max(0.0f, window->DC.CursorMaxPos.y - window->Pos.y);
   if (!window->Active || window->Hidden) return;
   const ImVector<ImDrawVert>& vertices = window->DrawList->VtxBuffer;
   if (vertices.empty()) return;
-  overlay_.visible = true;
-  overlay_.minX = overlay_.maxX = vertices[0].pos.x;
-  overlay_.minY = overlay_.maxY = vertices[0].pos.y;
+  overlay.visible = true;
+  overlay.minX = overlay.maxX = vertices[0].pos.x;
+  overlay.minY = overlay.maxY = vertices[0].pos.y;
   for (const ImDrawVert& vertex : vertices) {
-    overlay_.minX = std::min(overlay_.minX, vertex.pos.x);
-    overlay_.maxX = std::max(overlay_.maxX, vertex.pos.x);
-    overlay_.minY = std::min(overlay_.minY, vertex.pos.y);
-    overlay_.maxY = std::max(overlay_.maxY, vertex.pos.y);
+    overlay.minX = std::min(overlay.minX, vertex.pos.x);
+    overlay.maxX = std::max(overlay.maxX, vertex.pos.x);
+    overlay.minY = std::min(overlay.minY, vertex.pos.y);
+    overlay.maxY = std::max(overlay.maxY, vertex.pos.y);
   }
 }
 

@@ -16,10 +16,12 @@
 #include "plugin_module.h"
 #include "plugin_services.h"
 #include "recorder.h"
+#include "render_thread.h"
 #include "sdk/pluginsdk.h"
 #include "settings_window.h"
 
 struct ImDrawData;
+struct ImDrawList;
 
 namespace host {
 
@@ -38,6 +40,10 @@ struct HostOptions {
   std::filesystem::path settingsFolder;
   int framesPerSecond = 60;
   Vector2 screen{1920, 1080};
+  // Draws the GUI side (the plugin's window, the host's own Dear ImGui
+  // frame) on a render thread of its own, as the game does, while hooks,
+  // timers, drawables and the console stay on the calling thread.
+  bool renderThread = false;
 };
 
 // What the overlay window showed on the last frame.
@@ -46,12 +52,22 @@ struct OverlayFrame {
   bool visible = false;
   float minX = 0, minY = 0, maxX = 0, maxY = 0;  // what it drew, in pixels
   float windowX = 0, windowY = 0;
+  // The window's content as laid out: from its corner to the far edge of
+  // what its items took up, which is the text's box.
+  float boxWidth = 0, boxHeight = 0;
   std::string text;  // what its items wrote, from Dear ImGui's text log
 };
 
 // A host that behaves like the real one: it opens the plugin library through
 // its export record, keeps a console, a virtual clock, game state, a canvas
 // and a Dear ImGui interface, and records every call the plugin makes.
+//
+// Each frame has a game side (the drawables, on the canvas) and a GUI side
+// (the host's Dear ImGui frame with the plugin's window in it). Without a
+// render thread the GUI side follows the game side on the same thread. With
+// one, the GUI side is drawn on the render thread: once in step with each
+// game frame, which the game thread waits for and which alone is recorded
+// and observed, and freely in between (see RenderThread).
 class SimulatedHost {
  public:
   explicit SimulatedHost(HostOptions options);
@@ -113,6 +129,11 @@ class SimulatedHost {
   void Advance(double seconds);
   // Draws one frame now, without moving time.
   void RenderFrame();
+  // Runs `work` where the GUI side runs, while nothing else draws there: on
+  // the render thread if there is one. Anything that reads the host's
+  // Dear ImGui context (pictures) goes through here.
+  void OnGuiSide(const std::function<void()>& work);
+  RenderThread* GuiThread() { return renderThread_.get(); }
   void FireEvent(const std::string& eventName);
   Console::Outcome Execute(const std::string& line) { return console_.Execute(line); }
 
@@ -132,15 +153,40 @@ class SimulatedHost {
   BakkesMod::Plugin::PluginWindow* Window() { return window_; }
   bool IsWindowOpen() const { return windowOpen_; }
   const std::string& WindowName() const { return windowName_; }
+  // What the last frame showed, as drawn in step with the game.
   const OverlayFrame& LastOverlay() const { return overlay_; }
-  ImDrawData* LastDrawData() const { return drawData_; }
+  ImDrawData* LastDrawData() const;
   std::uint64_t FrameCount() const { return frames_; }
   const std::filesystem::path& DataFolder() const { return options_.dataFolder; }
 
  private:
+  // What one GUI frame draws: all it needs from the game side, handed over
+  // whole so the GUI side never reads the game side's state.
+  struct GuiFrameInput {
+    float width = 0.0f;
+    float height = 0.0f;
+    float deltaSeconds = 0.0f;
+    BakkesMod::Plugin::PluginWindow* window = nullptr;  // null while closed
+    std::vector<CanvasString> canvas;
+    // The settings window, with the values copied on the game side.
+    bool settingsOpen = false;
+    ShownValues settingsValues;
+  };
+  // The in-step frame's draw lists, kept for pictures: free frames reuse the
+  // context's own.
+  struct KeptDrawData;
+
   void OnMenuCommand(bool open, const std::string& name);
   void ReleasePlugin(bool keepPendingTimers);
-  void InspectOverlay();
+  void AttachWindow();
+  void DrawGameSide();
+  GuiFrameInput GameFrameForGui();
+  // One GUI frame. Only a frame in step with the game rebuilds the font
+  // atlas (the game side measures canvas text with it) and says what it
+  // showed; a free frame's calls into the host go unrecorded.
+  void DrawGuiSide(const GuiFrameInput& input, bool inStep);
+  void InspectOverlay(OverlayFrame& overlay);
+  void DrawFreeFrame();
   void Remark(const std::string& remark);
   void Warn(const std::string& warning);
 
@@ -166,6 +212,11 @@ class SimulatedHost {
   std::uint64_t frames_ = 0;
   OverlayFrame overlay_;
   ImDrawData* drawData_ = nullptr;
+  // Render thread mode: the GUI side's latest frame, drawn again by free
+  // frames; touched on the render thread only.
+  GuiFrameInput guiInput_;
+  std::unique_ptr<KeptDrawData> keptDrawData_;
+  std::unique_ptr<RenderThread> renderThread_;
   std::function<void(const std::string&)> remarkHandler_;
   SettingsWindow settings_;
   ConsoleLineQueue settingsChanges_;

@@ -9,7 +9,7 @@
 #include "version.h"
 
 using BakkesMod::Plugin::BakkesModPlugin;
-using BakkesMod::Plugin::PluginExportRecord;
+using plugin_sdk::PluginExportRecord;
 
 namespace {
 
@@ -33,23 +33,27 @@ std::shared_ptr<Tallowmere> CreateZeroFilled() {
 
 extern "C" {
 
-PLUGIN_API std::shared_ptr<BakkesModPlugin>* getPlugin() {
+PLUGIN_API plugin_sdk::PluginPointer getPlugin() {
   if (!pluginSingleton) pluginSingleton = CreateZeroFilled();
-  return &pluginSingleton;
+  return plugin_sdk::ToPluginPointer(&pluginSingleton);
 }
 
-PLUGIN_API void deleteMe() { pluginSingleton.reset(); }
+PLUGIN_API void deleteMe() {
+  pluginSingleton.reset();
+}
 
 PLUGIN_API extern const PluginExportRecord exports;
+// clang-format off
 const PluginExportRecord exports = {
-    BakkesMod::Plugin::kApiVersion,
+    plugin_sdk::kApiVersion,
     "plugin/tallowmere.cpp",
     "Tallowmere",
     "Tallowmere",
     TALLOWMERE_VERSION,
-    1,
+    plugin_sdk::kPluginTypeFreeplay,
     &getPlugin,
     &deleteMe,
 };
+// clang-format on
 
 }  // extern "C"

@@ -19,7 +19,7 @@ struct ImFont;
 // The third base only gives closures handed to the host a weak reference:
 // a timer that fires after the object is gone must find nothing to touch.
 class Tallowmere : public BakkesMod::Plugin::BakkesModPlugin,
-                   public BakkesMod::Plugin::PluginWindow,
+                   public plugin_sdk::PluginWindow,
                    public std::enable_shared_from_this<Tallowmere> {
  public:
   Tallowmere();

@@ -7,7 +7,6 @@ namespace {
 
 // The height at which `message_scale` is the canvas text scale itself.
 constexpr float kReferenceHeight = 1080.0f;
-constexpr LinearColor kWhite{255.0f, 255.0f, 255.0f, 255.0f};
 
 }  // namespace
 
@@ -19,8 +18,10 @@ void Tallowmere::RenderCanvas(CanvasWrapper canvas) {
   const float textScale = height * *messageScale / kReferenceHeight;
 
   const Vector2F measured = canvas.GetStringSize(currentMessage, textScale, textScale);
-  canvas.SetColor(kWhite);
-  canvas.SetPosition({width * *messagePositionX - *messageAnchorX * measured.X,
-                      height * *messagePositionY - *messageAnchorY * measured.Y});
+  // Both named: the host's SDK overloads SetPosition for whole and fractional
+  // pixels, and its LinearColor is built by a constructor, not a constant.
+  canvas.SetColor(LinearColor{255.0f, 255.0f, 255.0f, 255.0f});
+  canvas.SetPosition(Vector2F{width * *messagePositionX - *messageAnchorX * measured.X,
+                              height * *messagePositionY - *messageAnchorY * measured.Y});
   canvas.DrawString(currentMessage, textScale, textScale, true, false);
 }

@@ -2,13 +2,16 @@
 # Installs the Debian packages the build needs, and only those missing, so a
 # second run costs nothing. `--tests` adds what the full test run needs
 # (sanitizers, fuzzing, valgrind, the Windows cross build and Wine);
-# `--bench` what the benchmarks need.
+# `--bench` what the benchmarks need. Then fetches the game's overlay font
+# for the simulated host (scripts/fetch-overlay-font.sh).
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 packages=(
   cmake ninja-build g++ pkg-config
   libimgui-dev libstb-dev fonts-dejavu-core libosmesa6-dev
   libgtest-dev libgmock-dev
+  woff2
 )
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(
@@ -25,6 +28,9 @@ for package in "${packages[@]}"; do
   [[ "$status" == "install ok installed" ]] || missing+=("$package")
 done
 
+# npm fetches the overlay font; any npm will do, Debian's when there is none.
+command -v npm >/dev/null || missing+=(npm)
+
 if ((${#missing[@]} > 0)); then
   echo "Installing: ${missing[*]}"
   sudo_cmd=()
@@ -33,3 +39,5 @@ if ((${#missing[@]} > 0)); then
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
 fi
+
+scripts/fetch-overlay-font.sh

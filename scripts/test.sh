@@ -22,3 +22,11 @@ cmake --workflow --preset memcheck
 # then loaded and driven by the Windows host under Wine.
 scripts/fetch-imgui-source.sh >/dev/null
 cmake --workflow --preset windows
+
+# The plugin's sources against the host's own SDK, syntax only: needs that SDK,
+# which is not part of this repository (README, "The host's own SDK").
+if [[ -n "${BAKKESMOD_SDK_DIR:-}" ]]; then
+  scripts/check-host-sdk.sh "$BAKKESMOD_SDK_DIR"
+else
+  echo "test.sh: skipping scripts/check-host-sdk.sh: no host SDK here (set BAKKESMOD_SDK_DIR to run it)"
+fi

@@ -3,6 +3,8 @@
 #include <imgui_internal.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "host_fixture.h"
@@ -182,4 +184,41 @@ TEST_F(OverlayWindow, AnswersTheHostsWindowQueries) {
   EXPECT_FALSE(window->CapturesInput());
   Set("display_message_method", "Default");
   EXPECT_FALSE(host->IsWindowOpen());
+}
+
+// The build hands the fetched font to the host of every configuration, in
+// the data folder beside the module, and the overlay is drawn in it.
+TEST_F(OverlayWindow, DrawnInTheGamesFontWhenItWasFetched) {
+  Show("Stretch!");
+  ASSERT_NE(Plugin().overlayFont, nullptr);
+  const std::string loaded = Plugin().overlayFont->GetDebugName();
+  if (!TALLOWMERE_OVERLAY_FONT_FETCHED) {
+    EXPECT_EQ(loaded.rfind("DejaVuSans-Bold.ttf", 0), 0u) << loaded;
+    GTEST_SKIP() << "Ubuntu-Bold.ttf was not fetched (scripts/fetch-overlay-font.sh)";
+  }
+  EXPECT_EQ(loaded.rfind("Ubuntu-Bold.ttf", 0), 0u) << loaded;
+}
+
+// The host loads the game's overlay font from its fonts folder when it is
+// there, and stands a bold font of the same kind in when it is not; no
+// request reaches outside the folder.
+TEST(OverlayFontLookup, FontsFolderFirstThenTheStandIn) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("tallowmere-fonts-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+       "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  host::HostOptions options;
+  options.modulePath = TALLOWMERE_MODULE_PATH;
+  options.fontsFolder = folder;
+  host::SimulatedHost host(options);
+
+  const std::filesystem::path standIn = host.Interface().FindFontFile("Ubuntu-Bold.ttf");
+  EXPECT_EQ(standIn.filename(), "DejaVuSans-Bold.ttf");
+  std::ofstream(folder / "Ubuntu-Bold.ttf") << "a font";
+  EXPECT_EQ(host.Interface().FindFontFile("Ubuntu-Bold.ttf"), folder / "Ubuntu-Bold.ttf");
+  EXPECT_TRUE(host.Interface().FindFontFile("../Ubuntu-Bold.ttf").empty());
+  EXPECT_TRUE(host.Interface().FindFontFile("Ubuntu-Regular.ttf").empty()) << "no stand-in";
+  std::filesystem::remove_all(folder);
 }

@@ -40,6 +40,21 @@ bool PrepareOutputFolder(const std::filesystem::path& folder, std::string& error
   return false;
 }
 
+// Which font the overlay is measured and drawn in: the game's own, or what
+// stands in for it on this machine.
+std::string OverlayFontNote(host::SimulatedHost& host) {
+  const char* const gameFont = "Ubuntu-Bold.ttf";
+  const std::filesystem::path found = host.Interface().FindFontFile(gameFont);
+  if (found.filename() == gameFont)
+    return std::string("overlay font: ") + gameFont + ", the game's own";
+  if (found.empty()) {
+    return std::string("overlay font: Dear ImGui's own, for want of ") + gameFont +
+           " (scripts/fetch-overlay-font.sh) and a stand-in";
+  }
+  return "overlay font: " + found.filename().string() + ", standing in for " + gameFont +
+         " (scripts/fetch-overlay-font.sh fetches it)";
+}
+
 int Fail(const std::string& message, int status) {
   std::cerr << "tallowmere-sim: " << message << '\n';
   return status;
@@ -124,6 +139,7 @@ int main(int argc, char** argv) {
   host::HostOptions hostOptions;
   hostOptions.modulePath = ModulePath();
   hostOptions.framesPerSecond = options.framesPerSecond;
+  hostOptions.renderThread = options.renderThread;
   // Each run keeps its own config file, so runs side by side never read each
   // other's settings.
   hostOptions.configFile = options.outputFolder / "config.cfg";
@@ -138,7 +154,8 @@ int main(int argc, char** argv) {
   if (transcript) runner.AddObserver(writer);
 
   timelineOut << scenarioPath << ": " << host.Screen().X << 'x' << host.Screen().Y << ", "
-              << options.framesPerSecond << " frames per second\n";
+              << options.framesPerSecond << " frames per second\n"
+              << OverlayFontNote(host) << '\n';
   const bool played = runner.Play(scenario, error) && (!options.preview || runner.Preview(error));
   std::string exitError;
   const bool saved = runner.Finish(exitError);

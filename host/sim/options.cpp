@@ -40,6 +40,8 @@ bool ParseArguments(const std::vector<std::string>& arguments, Options& options,
       options.frames = true;
     } else if (argument == "--preview") {
       options.preview = true;
+    } else if (argument == "--render-thread") {
+      options.renderThread = true;
     } else if (argument == "--transcript") {
       if (!value(argument, options.transcriptPath)) return false;
       if (options.transcriptPath.empty()) {
@@ -117,6 +119,12 @@ Options:
                      method with the settings as they are, one picture each
                      (DIR/preview-<Method>.png), and the settings page
                      (DIR/preview-settings.png)
+  --render-thread    draw the GUI side (the overlay window, the host's
+                     Dear ImGui frame) on a render thread of its own, as the
+                     game does, while events, timers, the canvas and the
+                     console stay on the main thread; the game's timeline and
+                     its calls are the same, and the frames the render thread
+                     draws between the game's are not recorded
   --help             show this help
 
 Scenario steps, one a line (# starts a comment):

@@ -17,6 +17,7 @@ struct Options {
   // A config file to start from; empty to start from the defaults.
   std::filesystem::path configPath;
   bool preview = false;
+  bool renderThread = false;
   bool help = false;
 };
 

@@ -240,7 +240,11 @@ bool Runner::TakeShot(const std::string& fileName, std::string& error) {
     return true;
   }
   const std::filesystem::path path = outputFolder_ / fileName;
-  if (!composer_.Write(host_, ui_, lastFrameTime_, path, error)) {
+  // A picture reads the host's Dear ImGui context, which belongs to the GUI
+  // side: with a render thread, it is taken there between two frames.
+  bool written = false;
+  host_.OnGuiSide([&] { written = composer_.Write(host_, ui_, lastFrameTime_, path, error); });
+  if (!written) {
     error = "no picture " + path.string() + ": " + error;
     return false;
   }

@@ -1,8 +1,5 @@
 #include "screen.h"
 
-#include <imgui.h>
-#include <imgui_internal.h>
-
 #include <algorithm>
 
 #include "simulated_host.h"
@@ -17,19 +14,6 @@ bool HasInk(const std::string& text) {
 
 bool IsOnScreenMethod(const std::string& method) {
   return method == "Default" || method == "NewDefault";
-}
-
-// The overlay window's content as laid out: from the window's corner to the
-// far edge of what its items took up. That is the text's box, which the
-// window places at its own corner.
-Rect OverlayBox(host::SimulatedHost& host) {
-  host.Interface().MakeCurrent();
-  const ImGuiWindow* window = ImGui::FindWindowByName(host.WindowName().c_str());
-  if (!window) return Rect{};
-  const ImVec2 corner = window->Pos;
-  const ImVec2 end = window->DC.CursorMaxPos;
-  return Rect{corner.x, corner.y, std::max(0.0f, end.x - corner.x),
-              std::max(0.0f, end.y - corner.y)};
 }
 
 }  // namespace
@@ -62,7 +46,9 @@ Screen LookAt(host::SimulatedHost& host, const GameUi& ui, double now, const Scr
   }
   const host::OverlayFrame& overlay = host.LastOverlay();
   if (overlay.visible) {
-    screen.messages.push_back(VisibleMessage{"NewDefault", overlay.text, OverlayBox(host), now});
+    // The text's box, which the window places at its own corner.
+    const Rect box{overlay.windowX, overlay.windowY, overlay.boxWidth, overlay.boxHeight};
+    screen.messages.push_back(VisibleMessage{"NewDefault", overlay.text, box, now});
   }
   for (const UiMessage& message : ui.Visible(now, host.Screen(), host.Interface().CanvasFont())) {
     const bool toast = message.kind == UiMessage::Kind::Toast;

@@ -189,6 +189,23 @@ TEST_F(SimProgramTest, TranscriptOnStandardOutputStaysPure) {
   EXPECT_TRUE(std::filesystem::is_regular_file(pictures / "chat.png"));
 }
 
+// The timeline's header says which font the overlay was measured in: the
+// game's own when the build found it beside the module, else the stand-in.
+TEST_F(SimProgramTest, TimelineHeaderNamesTheOverlayFont) {
+  const Outcome outcome = Run({Write("short.scenario", "wait 1\n")});
+  ASSERT_TRUE(outcome.exited);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  std::istringstream lines(outcome.out);
+  std::string line;
+  std::getline(lines, line);
+  std::getline(lines, line);
+  const bool fetched = std::filesystem::is_regular_file(ModulePath().parent_path() / "data" /
+                                                        "fonts" / "Ubuntu-Bold.ttf");
+  EXPECT_EQ(line, fetched ? "overlay font: Ubuntu-Bold.ttf, the game's own"
+                          : "overlay font: DejaVuSans-Bold.ttf, standing in for Ubuntu-Bold.ttf "
+                            "(scripts/fetch-overlay-font.sh fetches it)");
+}
+
 // A run started from a config file restores it before the first step, says
 // so on the timeline, and leaves the host's own config file for the next.
 TEST_F(SimProgramTest, ConfigStartsTheRunWithThePlayersSettings) {
@@ -214,6 +231,33 @@ TEST_F(SimProgramTest, ConfigStartsTheRunWithThePlayersSettings) {
   std::ifstream written(out / "config.cfg");
   const std::string text{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
   EXPECT_NE(text.find("goal_messages \" Stretch, \\\"now\\\"\"\n"), std::string::npos) << text;
+}
+
+// --render-thread draws the overlay on a thread of its own; the calls the
+// transcript holds are the game side's, the same as on one thread.
+TEST_F(SimProgramTest, RenderThreadKeepsTheTranscriptsCalls) {
+  const std::filesystem::path scenario = ScenariosFolder() / "display_new_default.scenario";
+  const std::filesystem::path pictures = folder_.Path() / "pictures";
+  const auto callLines = [&](const std::vector<std::string>& extra) {
+    const std::filesystem::path transcript = folder_.Path() / "transcript.jsonl";
+    std::vector<std::string> arguments = extra;
+    for (const std::string& argument :
+         {std::string("--transcript"), transcript.string(), std::string("--out"), pictures.string(),
+          scenario.string()}) {
+      arguments.push_back(argument);
+    }
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    std::istringstream lines(ReadFile(transcript));
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("\"call\"") != std::string::npos) calls.push_back(line);
+    }
+    return calls;
+  };
+  const std::vector<std::string> oneThread = callLines({});
+  EXPECT_GT(oneThread.size(), 20u);
+  EXPECT_EQ(callLines({"--render-thread"}), oneThread);
 }
 
 }  // namespace

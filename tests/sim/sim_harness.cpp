@@ -59,7 +59,7 @@ class Recorder final : public sim::RunObserver {
 };
 
 PlayedScenario Play(std::istream& input, bool withFrames, const std::filesystem::path& outputFolder,
-                    bool preview) {
+                    bool preview, bool renderThread) {
   PlayedScenario played;
   sim::Scenario scenario;
   sim::ScenarioError bad;
@@ -69,6 +69,7 @@ PlayedScenario Play(std::istream& input, bool withFrames, const std::filesystem:
   }
   host::HostOptions options;
   options.modulePath = ModulePath();
+  options.renderThread = renderThread;
   options.configFile = outputFolder / "config.cfg";
   host::SimulatedHost host(options);
   sim::Runner runner(host, outputFolder);
@@ -148,18 +149,18 @@ std::filesystem::path ModulePath() {
 PlayedScenario PlayScenarioText(const std::string& text, bool withFrames,
                                 const std::filesystem::path& outputFolder, bool preview) {
   std::istringstream input(text);
-  return Play(input, withFrames, outputFolder, preview);
+  return Play(input, withFrames, outputFolder, preview, false);
 }
 
 PlayedScenario PlayScenarioFile(const std::filesystem::path& file, bool withFrames,
-                                const std::filesystem::path& outputFolder) {
+                                const std::filesystem::path& outputFolder, bool renderThread) {
   std::ifstream input(file);
   if (!input) {
     PlayedScenario played;
     played.error = "cannot open " + file.string();
     return played;
   }
-  return Play(input, withFrames, outputFolder, false);
+  return Play(input, withFrames, outputFolder, false, renderThread);
 }
 
 TemporaryFolder::TemporaryFolder() {

@@ -35,8 +35,10 @@ std::filesystem::path ModulePath();
 // Plays scenario text or a file; pictures go to `outputFolder`.
 PlayedScenario PlayScenarioText(const std::string& text, bool withFrames,
                                 const std::filesystem::path& outputFolder, bool preview = false);
+// With `renderThread`, the host draws its GUI side on a render thread.
 PlayedScenario PlayScenarioFile(const std::filesystem::path& file, bool withFrames,
-                                const std::filesystem::path& outputFolder);
+                                const std::filesystem::path& outputFolder,
+                                bool renderThread = false);
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class TemporaryFolder {
