@@ -265,7 +265,9 @@ void SimulatedHost::OnGuiSide(const std::function<void()>& work) {
   }
 }
 
-ImDrawData* SimulatedHost::LastDrawData() const { return drawData_; }
+ImDrawData* SimulatedHost::LastDrawData() const {
+  return drawData_;
+}
 
 void SimulatedHost::RenderFrame() {
   DrawGameSide();
