@@ -33,37 +33,37 @@ Clock::Microseconds Clock::NextFrameTime() const {
 }
 
 void Clock::Arm(float seconds, int owner, std::function<void()> callback) {
-  timers_.push_back(Timer{now_ + ToMicroseconds(seconds), nextSequence_++, owner,
-                          std::move(callback)});
+  timers_.push_back(
+      Timer{now_ + ToMicroseconds(seconds), nextSequence_++, owner, std::move(callback)});
+  std::push_heap(timers_.begin(), timers_.end(), FiresLater);
 }
 
 void Clock::Drop(int owner) {
   timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
                                [owner](const Timer& timer) { return timer.owner == owner; }),
                 timers_.end());
+  std::make_heap(timers_.begin(), timers_.end(), FiresLater);
 }
 
 std::size_t Clock::Pending(int owner) const {
-  return static_cast<std::size_t>(std::count_if(
-      timers_.begin(), timers_.end(), [owner](const Timer& timer) { return timer.owner == owner; }));
+  return static_cast<std::size_t>(
+      std::count_if(timers_.begin(), timers_.end(),
+                    [owner](const Timer& timer) { return timer.owner == owner; }));
 }
 
 void Clock::Advance(double seconds) {
   const Microseconds target = now_ + ToMicroseconds(seconds);
   for (;;) {
-    auto next = std::min_element(timers_.begin(), timers_.end(),
-                                 [](const Timer& a, const Timer& b) {
-                                   return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
-                                 });
-    const Microseconds timerDue = next == timers_.end() ? kNever : next->due;
+    const Microseconds timerDue = timers_.empty() ? kNever : timers_.front().due;
     const Microseconds frameDue = NextFrameTime();
     const Microseconds due = std::min(timerDue, frameDue);
     if (due > target) break;
     now_ = std::max(now_, due);
     if (timerDue <= frameDue) {
       // Taken out before it runs: the callback may arm or drop timers.
-      std::function<void()> callback = std::move(next->callback);
-      timers_.erase(next);
+      std::pop_heap(timers_.begin(), timers_.end(), FiresLater);
+      std::function<void()> callback = std::move(timers_.back().callback);
+      timers_.pop_back();
       callback();
     } else {
       ++framesSinceOrigin_;

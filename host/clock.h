@@ -39,11 +39,16 @@ class Clock {
     int owner;
     std::function<void()> callback;
   };
+  // Heap order: the timer that fires first is at the front, so arming and
+  // firing stay logarithmic however many timers are pending.
+  static bool FiresLater(const Timer& a, const Timer& b) {
+    return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
+  }
   Microseconds NextFrameTime() const;
 
   Microseconds now_ = 0;
   std::uint64_t nextSequence_ = 0;
-  std::vector<Timer> timers_;
+  std::vector<Timer> timers_;  // a heap by FiresLater
   int framesPerSecond_ = 60;
   Microseconds frameOrigin_ = 0;
   std::int64_t framesSinceOrigin_ = 0;

@@ -64,6 +64,13 @@ class PluginServices final : public sdk::GameBackend {
   const std::vector<ToastShown>& Toasts() const { return toasts_; }
   const std::vector<ChatLine>& Chat() const { return chat_; }
   const std::vector<TextureLoad>& Textures() const { return textures_; }
+  // Forgets the toasts and chat lines handed over so far, for a host that
+  // has taken them into its own interface and would otherwise keep every
+  // one of a long run.
+  void ForgetShown() {
+    toasts_.clear();
+    chat_.clear();
+  }
 
   void HookEventPost(const std::string& eventName,
                      std::function<void(std::string)> callback) override;

@@ -1,11 +1,10 @@
+#include "host/clock.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
-
 #include <string>
 #include <vector>
-
-#include "host/clock.h"
 
 // Timers fire in due order, ties in arming order, and before a frame that
 // falls due at the same instant.
@@ -54,4 +53,22 @@ TEST(Clock, OddDelaysBecomeNowAndDroppedTimersNeverRun) {
   clock.Advance(1.0);
   EXPECT_EQ(fired, 2);
   EXPECT_EQ(clock.Pending(), 1u) << "an infinite delay stays pending";
+}
+
+// Many pending timers, armed out of order with ties among them, still fire
+// in due order and ties in arming order.
+TEST(Clock, ManyTimersFireInDueThenArmingOrder) {
+  host::Clock clock;
+  clock.SetFrameRate(0);
+  std::vector<std::pair<int, int>> fired;  // (due in tenths, arming number)
+  for (int i = 0; i < 3000; ++i) {
+    const int tenths = (i * 7919) % 50;
+    // Every third belongs to another owner, dropped before any fires.
+    clock.Arm(static_cast<float>(tenths) / 10.0f, i % 3 == 2 ? 2 : 1,
+              [&fired, tenths, i] { fired.emplace_back(tenths, i); });
+  }
+  clock.Drop(2);
+  clock.Advance(10.0);
+  ASSERT_EQ(fired.size(), 2000u);
+  for (std::size_t i = 1; i < fired.size(); ++i) EXPECT_LT(fired[i - 1], fired[i]);
 }

@@ -33,28 +33,42 @@ float TextWidth(const ImFont* font, const std::string& text) {
 
 void GameUi::Collect(host::SimulatedHost& host) {
   host::PluginServices* services = host.Services();
-  // A new load brings new services whose lists start empty.
-  if (services != services_) {
-    services_ = services;
-    toastsSeen_ = 0;
-    chatSeen_ = 0;
-  }
   if (!services) return;
-  const auto& toasts = services->Toasts();
-  for (; toastsSeen_ < toasts.size(); ++toastsSeen_) {
-    const host::ToastShown& toast = toasts[toastsSeen_];
+  for (const host::ToastShown& toast : services->Toasts()) {
     // The game drops a toast outright while the player has notifications off.
     if (!toast.notificationsEnabled) continue;
     toasts_.push_back(Toast{toast.time, toast.title, toast.text, toast.texture,
                             static_cast<double>(toast.seconds), toast.width, toast.height});
   }
+  for (const host::ChatLine& line : services->Chat()) {
+    chat_.push_back(ChatLine{line.time, line.text, line.sender});
+  }
+  // Taken over: the host need not keep them any longer.
+  services->ForgetShown();
   for (const host::TextureLoad& texture : services->Textures()) {
     if (texture.found) textures_[texture.name] = texture.path;
   }
-  const auto& chat = services->Chat();
-  for (; chatSeen_ < chat.size(); ++chatSeen_) {
-    chat_.push_back(ChatLine{chat[chatSeen_].time, chat[chatSeen_].text, chat[chatSeen_].sender});
-  }
+  Forget(host.Time().Now());
+}
+
+// Only what can still show is kept, so a long run holds a handful of
+// messages rather than every one it saw. A picture may show the frame before
+// `now`, at most a second earlier (the slowest frame rate), so what went
+// within that second stays.
+void GameUi::Forget(double now) {
+  const double before = now - 1.0;
+  toasts_.erase(std::remove_if(toasts_.begin(), toasts_.end(),
+                               [before](const Toast& toast) {
+                                 return !(toast.shownAt + toast.seconds >= before);
+                               }),
+                toasts_.end());
+  // The box shows the newest lines alone: an older one never shows again.
+  if (chat_.size() > kChatLines) chat_.erase(chat_.begin(), chat_.end() - kChatLines);
+  chat_.erase(std::remove_if(chat_.begin(), chat_.end(),
+                             [before](const ChatLine& line) {
+                               return line.shownAt + kChatLineSeconds < before;
+                             }),
+              chat_.end());
 }
 
 std::vector<UiMessage> GameUi::Visible(double now, Vector2 screen, const ImFont* font) const {

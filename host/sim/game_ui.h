@@ -54,7 +54,8 @@ class GameUi {
   static constexpr float kChatPadding = 10.0f;
   static constexpr float kChatBoxWidth = 480.0f;
 
-  // Takes the toasts and chat lines the plugin has sent since the last call.
+  // Takes the toasts and chat lines the plugin has sent since the last call,
+  // and forgets those that can no longer show.
   void Collect(host::SimulatedHost& host);
   // What shows at `now` on a screen of that size, measured in `font`:
   // toasts first, newest last, then chat lines, oldest first.
@@ -83,9 +84,8 @@ class GameUi {
     std::string sender;
   };
 
-  const void* services_ = nullptr;
-  std::size_t toastsSeen_ = 0;
-  std::size_t chatSeen_ = 0;
+  void Forget(double now);
+
   std::vector<Toast> toasts_;
   std::vector<ChatLine> chat_;
   std::map<std::string, std::filesystem::path> textures_;

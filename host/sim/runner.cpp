@@ -55,10 +55,13 @@ void Runner::AfterFrame() {
 }
 
 void Runner::Observe() {
-  const std::vector<host::Call>& calls = host_.Log().Calls();
-  for (; callsReported_ < calls.size(); ++callsReported_) {
-    for (RunObserver* observer : observers_) observer->OnCall(calls[callsReported_]);
+  // Each call is reported once and then forgotten: what the observers do not
+  // write out is not kept, so a long run's memory stays flat.
+  host::CallLog& log = host_.Log();
+  for (const host::Call& call : log.Calls()) {
+    for (RunObserver* observer : observers_) observer->OnCall(call);
   }
+  log.Clear();
   ui_.Collect(host_);
   const double now = host_.Time().Now();
   Screen next = LookAt(host_, ui_, now, screen_);

@@ -71,7 +71,6 @@ class Runner {
   GameUi ui_;
   Screen screen_;
   ScreenshotComposer composer_;
-  std::size_t callsReported_ = 0;
   double lastFrameTime_ = 0.0;
   int failedLine_ = 0;
   bool finished_ = false;

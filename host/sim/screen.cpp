@@ -56,9 +56,14 @@ Screen LookAt(host::SimulatedHost& host, const GameUi& ui, double now, const Scr
                                              message.rect, message.shownAt});
   }
 
+  // One to one: of two alike, each keeps the time of its own first showing.
+  std::vector<bool> taken(previous.messages.size(), false);
   for (VisibleMessage& message : screen.messages) {
-    for (const VisibleMessage& before : previous.messages) {
-      if (SameMessage(message, before)) message.since = before.since;
+    for (std::size_t i = 0; i < previous.messages.size(); ++i) {
+      if (taken[i] || !SameMessage(message, previous.messages[i])) continue;
+      message.since = previous.messages[i].since;
+      taken[i] = true;
+      break;
     }
   }
   std::stable_sort(

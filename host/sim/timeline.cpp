@@ -23,23 +23,32 @@ std::string Pixels(float value) {
 
 }  // namespace
 
-void TimelinePrinter::Add(double time, std::string text, bool consequence, int sight) {
-  entries_.push_back(Entry{time, std::move(text), consequence, sight});
+void TimelinePrinter::Add(Entry entry) {
+  pending_.push_back(std::move(entry));
+  Flush();
+}
+
+void TimelinePrinter::Flush() {
+  while (!pending_.empty() && !pending_.front().open) {
+    Write(pending_.front());
+    pending_.pop_front();
+    ++firstPending_;
+  }
 }
 
 void TimelinePrinter::OnStep(double time, const Step& step) {
   // Time passing shows in the time column; a wait is not an event.
   if (step.kind == StepKind::Wait) return;
-  Add(time, step.source, false);
+  Add(Entry{time, step.source, false});
 }
 
 void TimelinePrinter::OnCall(const host::Call& call) {
   if (call.perFrame || call.name != "executeCommand") return;
-  Add(call.time, "plugin runs: " + call.Text("command"), true);
+  Add(Entry{call.time, "plugin runs: " + call.Text("command"), true});
 }
 
 void TimelinePrinter::OnNote(double time, const std::string& note) {
-  Add(time, note, true);
+  Add(Entry{time, note, true});
 }
 
 void TimelinePrinter::OnError(double time, const std::string& error) {
@@ -47,52 +56,59 @@ void TimelinePrinter::OnError(double time, const std::string& error) {
 }
 
 void TimelinePrinter::OnScreen(double time, const Screen& screen) {
-  std::vector<int> stillShowing;
-  for (int index : showing_) {
+  // Each message on screen answers to at most one that was showing, so two
+  // alike (the same chat line twice in one instant) are two sights.
+  std::vector<bool> matched(screen.messages.size(), false);
+  std::vector<std::uint64_t> stillShowing;
+  for (std::uint64_t number : showing_) {
+    Entry& sight = pending_[number - firstPending_];
     bool stays = false;
-    for (const VisibleMessage& message : screen.messages) {
-      stays = stays || SameMessage(sights_[index].message, message);
+    for (std::size_t i = 0; i < screen.messages.size() && !stays; ++i) {
+      if (!matched[i] && SameMessage(sight.message, screen.messages[i])) {
+        matched[i] = true;
+        stays = true;
+      }
     }
     if (stays) {
-      stillShowing.push_back(index);
+      stillShowing.push_back(number);
     } else {
-      sights_[index].until = time;
+      sight.until = time;
+      sight.open = false;
     }
   }
-  for (const VisibleMessage& message : screen.messages) {
-    bool known = false;
-    for (int index : stillShowing) known = known || SameMessage(sights_[index].message, message);
-    if (known) continue;
-    sights_.push_back(Sight{message, -1.0});
-    const int index = static_cast<int>(sights_.size()) - 1;
-    stillShowing.push_back(index);
-    Add(time, "", true, index);
+  for (std::size_t i = 0; i < screen.messages.size(); ++i) {
+    if (matched[i]) continue;
+    stillShowing.push_back(firstPending_ + pending_.size());
+    pending_.emplace_back(time, screen.messages[i]);
   }
   showing_ = std::move(stillShowing);
+  Flush();
 }
 
-std::string TimelinePrinter::Describe(const Sight& sight) const {
-  const VisibleMessage& message = sight.message;
+void TimelinePrinter::Write(const Entry& entry) {
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%9s  ", Seconds(entry.time).c_str());
+  out_ << stamp << (entry.consequence ? "  " : "");
+  if (!entry.sight) {
+    out_ << entry.text << '\n';
+    return;
+  }
+  const VisibleMessage& message = entry.message;
   const Rect& rect = message.rect;
-  std::string text = "sees \"" + message.text + "\" by " + message.method + " at (" +
-                     Pixels(rect.x) + ", " + Pixels(rect.y) + "), " + Pixels(rect.width) + "x" +
-                     Pixels(rect.height) + ", ";
-  return text + (sight.until < 0.0 ? "still showing at the end" : "until " + Seconds(sight.until));
+  out_ << "sees \"" << message.text << "\" by " << message.method << " at (" << Pixels(rect.x)
+       << ", " << Pixels(rect.y) << "), " << Pixels(rect.width) << "x" << Pixels(rect.height)
+       << ", "
+       << (entry.until < 0.0 ? std::string("still showing at the end")
+                             : "until " + Seconds(entry.until))
+       << '\n';
 }
 
 void TimelinePrinter::OnFinish(double time) {
-  const auto stamp = [](double at) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%9s  ", Seconds(at).c_str());
-    return std::string(text);
-  };
-  for (const Entry& entry : entries_) {
-    const std::string text = entry.sight >= 0 ? Describe(sights_[entry.sight]) : entry.text;
-    out_ << stamp(entry.time) << (entry.consequence ? "  " : "") << text << '\n';
-  }
-  out_ << stamp(time) << "end\n";
+  for (Entry& entry : pending_) entry.open = false;
+  showing_.clear();
+  Flush();
+  Write(Entry{time, "end", false});
   out_.flush();
-  entries_.clear();
 }
 
 }  // namespace sim

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -10,8 +12,10 @@ namespace sim {
 
 // The run as a person reads it: each step at its virtual time, what the
 // plugin asked the console to do, and each message the player sees, by
-// which method, where and until when. Printed when the run finishes, since
-// "until when" is only known once a message has gone.
+// which method, where and until when. Lines are written as soon as they are
+// complete: a "sees" line once its message has gone, and the lines after it
+// then too, so the order stays that of the run and nothing already written
+// is kept.
 class TimelinePrinter final : public RunObserver {
  public:
   explicit TimelinePrinter(std::ostream& out) : out_(out) {}
@@ -25,22 +29,30 @@ class TimelinePrinter final : public RunObserver {
 
  private:
   struct Entry {
+    Entry(double at, std::string line, bool indented)
+        : time(at), text(std::move(line)), consequence(indented) {}
+    Entry(double at, VisibleMessage seen)
+        : time(at), consequence(true), sight(true), open(true), message(std::move(seen)) {}
+
     double time;
     std::string text;
     bool consequence;  // indented under the step that caused it
-    int sight = -1;    // the message first seen here
-  };
-  struct Sight {
+    // A message first seen here, and until when; open while it shows.
+    bool sight = false;
+    bool open = false;
     VisibleMessage message;
     double until = -1.0;
   };
-  void Add(double time, std::string text, bool consequence, int sight = -1);
-  std::string Describe(const Sight& sight) const;
+  void Add(Entry entry);
+  // Writes the entries before the first message still showing.
+  void Flush();
+  void Write(const Entry& entry);
 
   std::ostream& out_;
-  std::vector<Entry> entries_;
-  std::vector<Sight> sights_;
-  std::vector<int> showing_;  // indices into sights_
+  std::deque<Entry> pending_;
+  std::uint64_t firstPending_ = 0;  // the number of pending_.front() in the run
+  // The numbers of the entries whose messages show now, oldest first.
+  std::vector<std::uint64_t> showing_;
 };
 
 }  // namespace sim

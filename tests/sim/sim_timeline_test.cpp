@@ -1,0 +1,95 @@
+// The timeline as a player reads it, played in-process: one line for each
+// thing shown, written as the run goes, and nothing kept once reported.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "runner.h"
+#include "scenario.h"
+#include "sim_harness.h"
+#include "simulated_host.h"
+#include "timeline.h"
+
+namespace {
+
+int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// One scenario on its own host, its timeline in `timeline`. Play and Finish
+// are separate so a test can look at what was written before the end.
+class TimelineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host::HostOptions options;
+    options.modulePath = ModulePath();
+    host_ = std::make_unique<host::SimulatedHost>(options);
+    runner_ = std::make_unique<sim::Runner>(*host_, pictures_.Path());
+    printer_ = std::make_unique<sim::TimelinePrinter>(timeline_);
+    runner_->AddObserver(*printer_);
+  }
+
+  void Play(const std::string& text) {
+    std::istringstream input(text);
+    sim::Scenario scenario;
+    sim::ScenarioError bad;
+    ASSERT_TRUE(sim::ParseScenario(input, scenario, bad)) << bad.line << ": " << bad.reason;
+    std::string error;
+    ASSERT_TRUE(runner_->Play(scenario, error)) << error;
+  }
+  std::string Finish() {
+    std::string error;
+    EXPECT_TRUE(runner_->Finish(error)) << error;
+    return timeline_.str();
+  }
+
+  TemporaryFolder pictures_;
+  std::ostringstream timeline_;
+  std::unique_ptr<host::SimulatedHost> host_;
+  std::unique_ptr<sim::Runner> runner_;
+  std::unique_ptr<sim::TimelinePrinter> printer_;
+};
+
+const char* const kMatch =
+    "state mode online\n"
+    "event countdown\n"
+    "wait 1.5\n";
+
+// A goal and a match end in one instant, with lists of one alike item, put
+// the same text up twice: the player sees two, and so does the timeline.
+TEST_F(TimelineTest, TwoAlikeMessagesInOneInstantAreTwoSights) {
+  Play(std::string("> goal_messages Same\n> game_finished_messages Same\n") + kMatch +
+       "> display_message_method Chat\nevent goal\nevent match_ended\n"
+       "> display_message_method Notification\nevent countdown\nevent goal\nevent match_ended\n"
+       "wait 10\n");
+  const std::string timeline = Finish();
+  EXPECT_EQ(Count(timeline, "sees \"Same\" by Chat"), 2) << timeline;
+  EXPECT_EQ(Count(timeline, "sees \"Same\" by Notification"), 2) << timeline;
+}
+
+// A line goes out once it is complete, not at the end of the run: a long run
+// keeps neither its timeline nor the calls and messages it has reported.
+TEST_F(TimelineTest, LinesGoOutAsTheRunGoesAndNothingReportedIsKept) {
+  Play(std::string("> display_message_method Chat\n") + kMatch +
+       "event goal\nwait 10\n"
+       "> display_message_method Notification\nevent goal\nwait 10\n"
+       "> display_message_method Default\nevent goal\nwait 60\n"
+       "state mode menu\n");
+  const std::string soFar = timeline_.str();
+  EXPECT_NE(soFar.find("by Chat at (34, 34)"), std::string::npos) << soFar;
+  EXPECT_NE(soFar.find("state mode menu"), std::string::npos)
+      << "the last step is written before the run finishes\n"
+      << soFar;
+  EXPECT_EQ(host_->Log().Size(), 0u);
+  ASSERT_NE(host_->Services(), nullptr);
+  EXPECT_TRUE(host_->Services()->Chat().empty());
+  EXPECT_TRUE(host_->Services()->Toasts().empty());
+  EXPECT_EQ(Finish().substr(0, soFar.size()), soFar);
+}
+
+}  // namespace
