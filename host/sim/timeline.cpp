@@ -52,7 +52,7 @@ void TimelinePrinter::OnNote(double time, const std::string& note) {
 }
 
 void TimelinePrinter::OnError(double time, const std::string& error) {
-  Add(time, "error: " + error, true);
+  Add(Entry{time, "error: " + error, true});
 }
 
 void TimelinePrinter::OnScreen(double time, const Screen& screen) {
