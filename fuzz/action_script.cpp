@@ -51,6 +51,7 @@ constexpr Keyword kKeywords[] = {
     {"line", Op::Line},
     {"event", Op::Event},
     {"mode", Op::Mode},
+    {"replay", Op::WatchingReplay},
     {"spectator", Op::Spectator},
     {"controller", Op::Controller},
     {"pri", Op::Pri},
@@ -94,6 +95,7 @@ bool ParseLine(std::string_view line, Action& action) {
     case Op::Mode:
       action.name = Unescape(std::string(rest));
       return true;
+    case Op::WatchingReplay:
     case Op::Spectator:
     case Op::Controller:
     case Op::Pri:

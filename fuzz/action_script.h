@@ -17,6 +17,7 @@
 //   event WHICH           goal | replay-begin | replay-end | countdown |
 //                         match-ended | leave-match, or any other event name
 //   mode MODE             online | offline | freeplay | training | replay | menu
+//   replay 0|1            a replay watched on top of the mode
 //   spectator 0|1, controller 0|1, pri 0|1, playlist N|none
 //   advance SECONDS       moves virtual time (0..10 s), firing timers and
 //                         frames
@@ -40,6 +41,7 @@ enum class Op {
   Line,
   Event,
   Mode,
+  WatchingReplay,
   Spectator,
   Controller,
   Pri,

@@ -84,6 +84,7 @@ class Run {
     host_.SetScreen(kStartScreen);
     host::GameState& game = host_.Game();
     game.mode = host::Mode::Menu;
+    game.watchingReplay = false;
     game.hasController = true;
     game.hasPri = true;
     game.spectator = false;
@@ -137,6 +138,9 @@ class Run {
       }
       case fuzz::Op::Mode:
         if (auto mode = host::ParseMode(action.name)) host_.Game().mode = *mode;
+        break;
+      case fuzz::Op::WatchingReplay:
+        host_.Game().watchingReplay = action.number != 0.0;
         break;
       case fuzz::Op::Spectator:
         host_.Game().spectator = action.number != 0.0;

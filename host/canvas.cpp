@@ -65,7 +65,9 @@ Vector2F Canvas::Measure(const std::string& text, float xScale, float yScale) co
   return {size.x * xScale, size.y * yScale};
 }
 
-void Canvas::BeginFrame() { strings_.clear(); }
+void Canvas::BeginFrame() {
+  strings_.clear();
+}
 
 void Canvas::Paint(ImDrawList& drawList, ImFont* font, const std::vector<CanvasString>& strings) {
   if (!font) return;
@@ -75,8 +77,15 @@ void Canvas::Paint(ImDrawList& drawList, ImFont* font, const std::vector<CanvasS
     // vertices): Dear ImGui asserts on that. Its own fonts stop at one pixel.
     const float pixels = kBasePixels * drawn.yScale;
     if (!(pixels >= 1.0f) || drawn.text.empty()) continue;
-    PaintText(drawList, font, pixels, ImVec2(drawn.position.X, drawn.position.Y),
-              ToImColor(drawn.color), drawn.text);
+    const ImVec2 origin(drawn.position.X, drawn.position.Y);
+    if (drawn.dropShadow) {
+      // As the game's canvas draws it: the text in black, as opaque as the
+      // text, one pixel right of and below it.
+      LinearColor shadow{0.0f, 0.0f, 0.0f, drawn.color.A};
+      PaintText(drawList, font, pixels, ImVec2(origin.x + 1.0f, origin.y + 1.0f), ToImColor(shadow),
+                drawn.text);
+    }
+    PaintText(drawList, font, pixels, origin, ToImColor(drawn.color), drawn.text);
   }
 }
 
@@ -86,9 +95,8 @@ Vector2 Canvas::GetSize() {
 }
 
 Vector2F Canvas::GetStringSize(const std::string& text, float xScale, float yScale) {
-  record_("GetStringSize", {{"text", text},
-                            {"xScale", double{xScale}},
-                            {"yScale", double{yScale}}});
+  record_("GetStringSize",
+          {{"text", text}, {"xScale", double{xScale}}, {"yScale", double{yScale}}});
   return Measure(text, xScale, yScale);
 }
 
@@ -112,8 +120,8 @@ void Canvas::DrawString(const std::string& text, float xScale, float yScale, boo
                          {"yScale", double{yScale}},
                          {"dropShadow", dropShadow},
                          {"wrapText", wrapText}});
-  strings_.push_back(
-      CanvasString{text, position_, color_, xScale, yScale, Measure(text, xScale, yScale)});
+  strings_.push_back(CanvasString{text, position_, color_, xScale, yScale,
+                                  Measure(text, xScale, yScale), dropShadow});
 }
 
 }  // namespace host

@@ -19,6 +19,7 @@ struct CanvasString {
   float xScale = 1.0f;
   float yScale = 1.0f;
   Vector2F size;  // as measured, at these scales
+  bool dropShadow = false;
 };
 
 // The game's canvas for one frame. Text is measured with a real TrueType font

@@ -315,19 +315,30 @@ void SimulatedHost::DrawFreeFrame() {
 
 void SimulatedHost::DrawGuiSide(const GuiFrameInput& input, bool inStep) {
   gui_.BeginFrame(input.width, input.height, input.deltaSeconds, inStep);
-  std::string overlayText;
+  struct Caught {
+    std::string text;
+    ImRect item;
+  } caught;
+  std::string& overlayText = caught.text;
   if (input.window) {
     if (inStep) record_.SetInFrame(true);
     // Dear ImGui hands a window's text log to the clipboard when the window
     // ends; catching it there tells the host what the overlay wrote without
-    // asking the plugin.
+    // asking the plugin, and, as the window's last item is still on record
+    // then, where that text lies: its own box, not the window's padding.
     ImGuiIO& io = ImGui::GetIO();
     const auto savedSetClipboard = io.SetClipboardTextFn;
     void* const savedClipboardData = io.ClipboardUserData;
-    io.SetClipboardTextFn = [](void* caught, const char* text) {
-      *static_cast<std::string*>(caught) = text;
+    io.SetClipboardTextFn = [](void* user, const char* text) {
+      Caught& into = *static_cast<Caught*>(user);
+      into.text = text;
+#if IMGUI_VERSION_NUM >= 18300
+      into.item = ImGui::GetCurrentContext()->LastItemData.Rect;
+#else
+      into.item = ImGui::GetCurrentContext()->CurrentWindow->DC.LastItemRect;
+#endif
     };
-    io.ClipboardUserData = &overlayText;
+    io.ClipboardUserData = &caught;
     ImGui::LogToClipboard();
     input.window->DrawOverlay();
     ImGui::LogFinish();
@@ -358,6 +369,10 @@ void SimulatedHost::DrawGuiSide(const GuiFrameInput& input, bool inStep) {
   overlay_ = OverlayFrame{};
   overlay_.drawn = input.window != nullptr;
   overlay_.text = std::move(overlayText);
+  overlay_.boxX = caught.item.Min.x;
+  overlay_.boxY = caught.item.Min.y;
+  overlay_.boxWidth = std::max(0.0f, caught.item.GetWidth());
+  overlay_.boxHeight = std::max(0.0f, caught.item.GetHeight());
   if (overlay_.drawn) InspectOverlay(overlay_);
 }
 
@@ -367,8 +382,6 @@ void SimulatedHost::InspectOverlay(OverlayFrame& overlay) {
   if (!window) return;
   overlay.windowX = window->Pos.x;
   overlay.windowY = window->Pos.y;
-  overlay.boxWidth = std::max(0.0f, window->DC.CursorMaxPos.x - window->Pos.x);
-  overlay.boxHeight = std::max(0.0f, window->DC.CursorMaxPos.y - window->Pos.y);
   if (!window->Active || window->Hidden) return;
   const ImVector<ImDrawVert>& vertices = window->DrawList->VtxBuffer;
   if (vertices.empty()) return;

@@ -52,9 +52,9 @@ struct OverlayFrame {
   bool visible = false;
   float minX = 0, minY = 0, maxX = 0, maxY = 0;  // what it drew, in pixels
   float windowX = 0, windowY = 0;
-  // The window's content as laid out: from its corner to the far edge of
-  // what its items took up, which is the text's box.
-  float boxWidth = 0, boxHeight = 0;
+  // The box of the window's last item, its text, as Dear ImGui laid it out
+  // (corner and size).
+  float boxX = 0, boxY = 0, boxWidth = 0, boxHeight = 0;
   std::string text;  // what its items wrote, from Dear ImGui's text log
 };
 

@@ -12,6 +12,10 @@ cmake --workflow --preset ci
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake --workflow --preset asan
 
+# ThreadSanitizer: the overlay tests, messages racing the render thread, and
+# every shipped scenario with the overlay drawn on a render thread.
+cmake --workflow --preset tsan
+
 # libFuzzer targets (clang): each over its corpus plus a bounded fresh run.
 cmake --workflow --preset fuzz
 

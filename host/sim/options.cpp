@@ -134,7 +134,9 @@ Scenario steps, one a line (# starts a comment):
                      leave_match, or a full name such as
                      "Function TAGame.Ball_TA.Explode"
   state KEY VALUE    mode online|offline|freeplay|training|replay|menu,
-                     spectator 0|1, controller 0|1, playlist N|none,
+                     replay 0|1 (a replay watched on top of the mode),
+                     spectator 0|1, controller 0|1, pri 0|1 (player
+                     information on the controller), playlist N|none,
                      notifications 0|1
   screen WxH         the screen size (default 1920x1080)
   shot FILE.png      a picture of the current frame, into DIR (at most 8192

@@ -46,8 +46,8 @@ Screen LookAt(host::SimulatedHost& host, const GameUi& ui, double now, const Scr
   }
   const host::OverlayFrame& overlay = host.LastOverlay();
   if (overlay.visible) {
-    // The text's box, which the window places at its own corner.
-    const Rect box{overlay.windowX, overlay.windowY, overlay.boxWidth, overlay.boxHeight};
+    // The text's own box, as for the other methods.
+    const Rect box{overlay.boxX, overlay.boxY, overlay.boxWidth, overlay.boxHeight};
     screen.messages.push_back(VisibleMessage{"NewDefault", overlay.text, box, now});
   }
   for (const UiMessage& message : ui.Visible(now, host.Screen(), host.Interface().CanvasFont())) {

@@ -256,4 +256,47 @@ TEST(ScreenshotTest, TheSettingsPageDrawsItsLabels) {
   stbi_image_free(pixels);
 }
 
+// Pixels clearly darker than the backdrop (about 26, 33, 46): only a shadow
+// makes them.
+int ShadowPixels(const std::filesystem::path& png) {
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  stbi_uc* pixels = stbi_load(png.string().c_str(), &width, &height, &channels, 4);
+  if (!pixels) {
+    ADD_FAILURE() << "cannot read " << png;
+    return 0;
+  }
+  int count = 0;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i) {
+    const stbi_uc* pixel = pixels + i * 4;
+    if (pixel[0] < 12 && pixel[1] < 16 && pixel[2] < 24) ++count;
+  }
+  stbi_image_free(pixels);
+  return count;
+}
+
+// The picture shows what the plugin asked for: the canvas text with the drop
+// shadow DrawString asks for, and after a resize the frame at the new size.
+TEST(ScreenshotTest, PicturesShowTheShadowAndTheFrameAfterAResize) {
+  TemporaryFolder pictures;
+  const PlayedScenario played = PlayScenarioText(
+      "> goal_messages Drink some water!\nstate mode online\nwait 1.5\nevent countdown\n"
+      "event goal\nwait 0.5\nshot before.png\nscreen 800x600\nshot after.png\n",
+      false, pictures.Path());
+  ASSERT_TRUE(played.ok) << played.error;
+  EXPECT_GT(ShadowPixels(pictures.Path() / "before.png"), 100);
+
+  int width = 0;
+  int height = 0;
+  const Box ink = InkBox(pictures.Path() / "after.png", width, height);
+  EXPECT_EQ(width, 800);
+  EXPECT_EQ(height, 600);
+  ASSERT_FALSE(ink.Empty());
+  // Laid out anew on the smaller screen: centred on 400, with 600 / 1080 of
+  // the height it had.
+  EXPECT_NEAR((ink.left + ink.right) / 2.0, 400.0, 4.0);
+  EXPECT_LT(ink.bottom - ink.top, 50);
+}
+
 }  // namespace

@@ -93,3 +93,25 @@ TEST_F(TimelineTest, LinesGoOutAsTheRunGoesAndNothingReportedIsKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// The overlay's rectangle is its text's own box, as for the other methods:
+// text 1.6 pixels high is that high, not as high as the window's padding.
+TEST(OverlayBoxTest, TheRectangleIsTheTextsOwnBox) {
+  TemporaryFolder pictures;
+  const PlayedScenario played = PlayScenarioText(
+      "> display_message_method NewDefault\n> goal_messages Drink\nstate mode online\n"
+      "wait 1.5\nevent countdown\n> message_scale 0.1\nwait 1.5\nevent goal\nwait 0.5\n",
+      false, pictures.Path());
+  ASSERT_TRUE(played.ok) << played.error;
+  const std::vector<JsonValue> shown = played.NewMessages(played.StepIndex("event goal"));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]["text"].text, "Drink");
+  const JsonValue& rect = shown[0]["rect"];
+  EXPECT_NEAR(rect["height"].number, 1.6, 1e-5);
+  EXPECT_GT(rect["width"].number, 0.0);
+  EXPECT_LT(rect["width"].number, 8.0);
+}
+
+}  // namespace
