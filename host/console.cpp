@@ -220,6 +220,7 @@ void Console::executeCommand(const std::string& command, bool log) {
 }
 
 Console::Outcome Console::Execute(const std::string& line) {
+  reply_.clear();
   const std::size_t start = line.find_first_not_of(" \t");
   if (start == std::string::npos) return Outcome::Empty;
   const std::size_t nameEnd = std::min(line.find_first_of(" \t", start), line.size());
@@ -242,8 +243,21 @@ Console::Outcome Console::Execute(const std::string& line) {
     return Outcome::Command;
   }
   ConsoleVariable* variable = Find(name);
-  if (!variable || nameEnd >= line.size()) return Outcome::Unknown;
-  return variable->Set(value) ? Outcome::Set : Outcome::Refused;
+  if (!variable) return Outcome::Unknown;
+  if (nameEnd >= line.size()) {
+    reply_ = name + " = \"" + variable->text() + "\"";
+    return Outcome::Shown;
+  }
+  if (!variable->Set(value)) return Outcome::Refused;
+  // Set after the change callbacks, which may run console lines of their own.
+  const ConsoleVariable::Registration& range = variable->registration();
+  float typed = 0.0f;
+  if ((range.hasMin || range.hasMax) && ParseNumber(value, typed) && typed != variable->number()) {
+    const bool atMaximum = range.hasMax && variable->number() == range.max;
+    reply_ = name + " " + value + " \u2192 " + variable->text() +
+             (atMaximum ? " (its maximum)" : " (its minimum)");
+  }
+  return Outcome::Set;
 }
 
 std::string Console::QuoteValue(const std::string& value) {

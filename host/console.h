@@ -90,7 +90,7 @@ class Console final : public sdk::CVarManagerBackend {
   void executeCommand(const std::string& command, bool log) override;
 
   // The outcome of one command line.
-  enum class Outcome { Set, Refused, Menu, Plugin, Command, Unknown, Empty };
+  enum class Outcome { Set, Refused, Menu, Plugin, Command, Shown, Unknown, Empty };
   // Runs a command line as typed: "NAME VALUE" sets a variable, "openmenu
   // NAME", "closemenu NAME", the host's own "plugin load" / "plugin unload",
   // and the commands added with AddCommand.
@@ -102,6 +102,10 @@ class Console final : public sdk::CVarManagerBackend {
   // carriage return; any other backslash is itself. QuoteValue writes that
   // form, so every value reads back byte for byte.
   Outcome Execute(const std::string& line);
+  // What the console printed for the last line: a variable's value for a
+  // name typed alone ("message_scale = \"5\""), or the value a number was
+  // clamped to ("message_scale 11 → 10 (its maximum)"); empty otherwise.
+  const std::string& Reply() const { return reply_; }
   // The typed form of a value that Execute reads back unchanged.
   static std::string QuoteValue(const std::string& value);
   // A typed value as Execute reads it.
@@ -135,6 +139,7 @@ class Console final : public sdk::CVarManagerBackend {
   std::vector<std::unique_ptr<ConsoleVariable>> variables_;
   std::function<void(bool, const std::string&)> menuHandler_;
   std::function<void(const std::string&)> pluginHandler_;
+  std::string reply_;
   std::mutex* cellLock_ = nullptr;
   std::map<std::string, std::function<void(const std::string&)>> commands_;
 };

@@ -99,12 +99,36 @@ TEST_F(ConsoleTest, CommandsAsAPlayerTypesThem) {
   EXPECT_EQ(console.Find("list")->text(), "X Y") << "the value is the rest of the line";
   EXPECT_EQ(console.Execute("list "), host::Console::Outcome::Set);
   EXPECT_EQ(console.Find("list")->text(), "");
-  EXPECT_EQ(console.Execute("list"), host::Console::Outcome::Unknown) << "no value given";
+  EXPECT_EQ(console.Execute("list X"), host::Console::Outcome::Set);
+  EXPECT_EQ(console.Reply(), "");
+  EXPECT_EQ(console.Execute("list"), host::Console::Outcome::Shown) << "a name alone shows it";
+  EXPECT_EQ(console.Reply(), "list = \"X\"");
+  EXPECT_EQ(console.Find("list")->text(), "X");
   EXPECT_EQ(console.Execute("nosuch 1"), host::Console::Outcome::Unknown);
   EXPECT_EQ(console.Execute("   "), host::Console::Outcome::Empty);
   EXPECT_EQ(console.Execute("openmenu tallowmere"), host::Console::Outcome::Menu);
   EXPECT_EQ(console.Execute("closemenu tallowmere"), host::Console::Outcome::Menu);
   EXPECT_EQ(menus, (std::vector<std::string>{"+tallowmere", "-tallowmere"}));
+}
+
+// A number the range clamps is answered with what it became; one inside the
+// range, or a word, is answered with nothing.
+TEST_F(ConsoleTest, AClampedValueIsAnsweredWithWhatItBecame) {
+  console.registerCvar("message_scale", "5", "", true, true, 0, true, 10, true);
+  struct Case {
+    const char* line;
+    const char* reply;
+  };
+  const Case cases[] = {
+      {"message_scale 11", "message_scale 11 \u2192 10 (its maximum)"},
+      {"message_scale -2.5", "message_scale -2.5 \u2192 0 (its minimum)"},
+      {"message_scale 7", ""},
+      {"message_scale true", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(console.Execute(c.line), host::Console::Outcome::Set) << c.line;
+    EXPECT_EQ(console.Reply(), c.reply) << c.line;
+  }
 }
 
 // Whatever a value holds, its quoted form typed back gives the same bytes;

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "event_names.h"
+#include "quoted.h"
 #include "simulated_host.h"
 
 namespace sim {
@@ -17,13 +19,12 @@ const char* const kPreviewMethods[] = {"Default", "NewDefault", "Notification", 
 // second an example stays.
 constexpr double kPreviewSettle = 0.25;
 
-bool IsPluginLoad(const std::string& line) {
-  std::istringstream words(line);
-  std::string first;
-  std::string second;
-  std::string extra;
-  words >> first >> second;
-  return first == "plugin" && second == "load" && !(words >> extra);
+std::vector<std::string> WordsOf(const std::string& line) {
+  std::istringstream stream(line);
+  std::vector<std::string> words;
+  std::string word;
+  while (stream >> word) words.push_back(word);
+  return words;
 }
 
 Step ConsoleStep(const std::string& line) {
@@ -60,6 +61,11 @@ void Runner::Observe() {
   host::CallLog& log = host_.Log();
   for (const host::Call& call : log.Calls()) {
     for (RunObserver* observer : observers_) observer->OnCall(call);
+    // A toast, a chat line, or the timer that clears on-screen text: the
+    // plugin put something up.
+    if (call.name == "Toast" || call.name == "LogToChatbox" || call.name == "SetTimeout") {
+      ++displayCalls_;
+    }
   }
   log.Clear();
   ui_.Collect(host_);
@@ -120,7 +126,7 @@ bool Runner::Run(const Step& step, std::string& error) {
       host_.Advance(step.seconds);
       break;
     case StepKind::Event:
-      host_.FireEvent(step.text);
+      RunEvent(step);
       break;
     case StepKind::State:
       ApplyState(step);
@@ -146,26 +152,79 @@ bool Runner::Run(const Step& step, std::string& error) {
   return ok;
 }
 
-bool Runner::RunConsole(const Step& step, std::string& error) {
-  // Loading is the host's own business: done here, a library that fails to
-  // load stops the run with the reason instead of going unnoticed.
-  if (IsPluginLoad(step.text)) {
-    if (!host_.IsLoaded()) return LoadPlugin(error);
-    Note("console: the plugin is loaded already");
-    return true;
+// A goal or a match end that shows nothing says so, with what the game
+// reported at that moment; why the plugin held back is the plugin's to know.
+void Runner::RunEvent(const Step& step) {
+  const std::string name = ShortEventName(step.text);
+  Observe();
+  const std::uint64_t before = displayCalls_;
+  host_.FireEvent(step.text);
+  Observe();
+  const bool ends = name == "match_ended" || name == "leave_match";
+  if (host_.IsLoaded() && (name == "goal" || ends) && displayCalls_ == before) {
+    const host::GameState& game = host_.Game();
+    const auto yesNo = [](bool value) { return value ? "yes" : "no"; };
+    Note(std::string("shows nothing; the game reports mode ") + host::ModeName(game.mode) +
+         ", countdown since the last match end " + yesNo(countdownSeen_) + ", goal replay " +
+         yesNo(goalReplay_) + ", watched replay " + yesNo(game.watchingReplay) + ", spectator " +
+         yesNo(game.spectator) + ", playlist " +
+         (game.playlist ? std::to_string(*game.playlist) : std::string("none")));
   }
-  const bool wasLoaded = host_.IsLoaded();
-  const host::Console::Outcome outcome = host_.Execute(step.text);
+  if (name == "countdown") countdownSeen_ = true;
+  if (ends) countdownSeen_ = false;
+  if (name == "replay_begin") goalReplay_ = true;
+  if (name == "replay_end") goalReplay_ = false;
+}
+
+bool Runner::RunConsole(const Step& step, std::string& error) {
+  const std::vector<std::string> words = WordsOf(step.text);
+  if (!words.empty() && words[0] == "plugin") return RunPluginCommand(words, error);
+  host::Console& console = host_.Cvars();
+  const host::Console::Outcome outcome = console.Execute(step.text);
   std::string note;
   if (outcome == host::Console::Outcome::Unknown) {
     note = "console: no such command or variable";
   } else if (outcome == host::Console::Outcome::Refused) {
     note = "console: value refused";
-  } else if (outcome == host::Console::Outcome::Plugin && wasLoaded && !host_.IsLoaded()) {
-    note = "plugin unloaded";
+  } else if (!console.Reply().empty()) {
+    note = "console: " + console.Reply();
   }
   if (!note.empty()) Note(note);
   return true;
+}
+
+// The host's own "plugin load|unload|reload NAME", for this host's one
+// plugin; "plugin load" and "plugin unload" without the name mean it too.
+// Loading is done here: a library that fails to load stops the run with the
+// reason instead of going unnoticed.
+bool Runner::RunPluginCommand(const std::vector<std::string>& words, std::string& error) {
+  const std::string action = words.size() > 1 ? words[1] : std::string();
+  const bool known = action == "load" || action == "unload" || action == "reload";
+  if (!known || words.size() > 3) {
+    Note("console: plugin takes load, unload or reload and the plugin's name, tallowmere");
+    return true;
+  }
+  if (words.size() == 3) {
+    std::string name = words[2];
+    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (name != "tallowmere") {
+      Note("console: no plugin " + Quoted(words[2]) + " here; this host has tallowmere alone");
+      return true;
+    }
+  }
+  if (action == "load" && host_.IsLoaded()) {
+    Note("console: the plugin is loaded already");
+    return true;
+  }
+  if (action == "unload" && !host_.IsLoaded()) {
+    Note("console: the plugin is not loaded");
+    return true;
+  }
+  if (action != "load" && host_.IsLoaded()) {
+    host_.Unload();
+    Note("plugin unloaded");
+  }
+  return action == "unload" || LoadPlugin(error);
 }
 
 void Runner::ApplyState(const Step& step) {

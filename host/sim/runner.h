@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -50,7 +51,9 @@ class Runner {
 
  private:
   bool Run(const Step& step, std::string& error);
+  void RunEvent(const Step& step);
   bool RunConsole(const Step& step, std::string& error);
+  bool RunPluginCommand(const std::vector<std::string>& words, std::string& error);
   void ApplyState(const Step& step);
   bool TakeShot(const std::string& fileName, std::string& error);
   bool LoadPlugin(std::string& error);
@@ -73,6 +76,12 @@ class Runner {
   ScreenshotComposer composer_;
   double lastFrameTime_ = 0.0;
   int failedLine_ = 0;
+  // Calls by which the plugin shows something, counted as reported.
+  std::uint64_t displayCalls_ = 0;
+  // What the game has done, as the host saw it: a kickoff countdown since
+  // the last match end, and a goal replay playing.
+  bool countdownSeen_ = false;
+  bool goalReplay_ = false;
   bool finished_ = false;
 };
 

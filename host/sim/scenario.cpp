@@ -288,8 +288,14 @@ class LineParser {
 }  // namespace
 
 bool Scenario::LoadsPluginItself() const {
-  return !steps.empty() && steps.front().kind == StepKind::Console &&
-         Words(steps.front().text) == std::vector<std::string>{"plugin", "load"};
+  if (steps.empty() || steps.front().kind != StepKind::Console) return false;
+  std::vector<std::string> words = Words(steps.front().text);
+  if (words.size() == 3) {
+    for (char& c : words[2]) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (words[2] != "tallowmere") return false;
+    words.pop_back();
+  }
+  return words == std::vector<std::string>{"plugin", "load"};
 }
 
 bool Scenario::TakesShots() const {

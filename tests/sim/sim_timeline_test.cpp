@@ -115,3 +115,35 @@ TEST(OverlayBoxTest, TheRectangleIsTheTextsOwnBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// The console answers as the host's does: a name alone shows its value, a
+// clamped number says what it became, the plugin command loads, unloads and
+// reloads this host's plugin by name, and a goal or match end that shows
+// nothing says so with what the game reported.
+TEST_F(TimelineTest, TheConsoleAnswersAndSilentEventsSaySo) {
+  Play(
+      "> plugin load tallowmere\n> message_scale 11\n> message_scale\n"
+      "state mode online\nevent countdown\nwait 1.5\nevent replay_begin\nevent goal\n"
+      "event replay_end\nevent goal\n"
+      "> plugin reload Tallowmere\n> plugin load other\n> plugin frob\n"
+      "> plugin unload tallowmere\n");
+  const std::string timeline = Finish();
+  const char* const expected[] = {
+      "  > plugin load tallowmere\n    0.000    plugin loaded\n",
+      "console: message_scale 11 \u2192 10 (its maximum)\n",
+      "console: message_scale = \"10\"\n",
+      "event goal\n    1.500    shows nothing; the game reports mode online, countdown since the "
+      "last match end yes, goal replay yes, watched replay no, spectator no, playlist 0\n",
+      "> plugin reload Tallowmere\n",
+      "plugin unloaded\n    1.500    plugin loaded\n",
+      "console: no plugin 'other' here",
+      "console: plugin takes load, unload or reload",
+  };
+  for (const char* part : expected) EXPECT_NE(timeline.find(part), std::string::npos) << part;
+  EXPECT_EQ(Count(timeline, "plugin loaded"), 2) << timeline;
+  EXPECT_EQ(Count(timeline, "shows nothing"), 1) << "the goal after the replay shows\n" << timeline;
+}
+
+}  // namespace
