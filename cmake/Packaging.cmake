@@ -2,6 +2,7 @@
 # directory) gives Tallowmere-<version>-win64.zip holding
 #   Tallowmere.dll
 #   data/assets/bell.png
+#   plugins/settings/tallowmere.set
 # at its top level, exactly what is copied beside the host. Only the "player"
 # install component goes in, so nothing a test or a helper library installs
 # can end up in a player's folder.

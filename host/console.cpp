@@ -41,8 +41,9 @@ bool ParseWord(const std::string& text, float& number) {
   return false;
 }
 
-// The value as typed: see Console::Execute.
-std::string Unquote(const std::string& typed) {
+}  // namespace
+
+std::string Console::Unquote(const std::string& typed) {
   if (typed.size() < 2 || typed.front() != '"' || typed.back() != '"') return typed;
   std::string value;
   value.reserve(typed.size() - 2);
@@ -59,8 +60,6 @@ std::string Unquote(const std::string& typed) {
   }
   return value;
 }
-
-}  // namespace
 
 ConsoleVariable::ConsoleVariable(Registration registration, bool ownedByPlugin, Recorder& record)
     : registration_(std::move(registration)), ownedByPlugin_(ownedByPlugin), record_(record) {

@@ -108,6 +108,8 @@ class Console final : public sdk::CVarManagerBackend {
   const std::string& Reply() const { return reply_; }
   // The typed form of a value that Execute reads back unchanged.
   static std::string QuoteValue(const std::string& value);
+  // A typed value as Execute reads it.
+  static std::string Unquote(const std::string& typed);
 
   // A host command: `handler` receives the rest of the line (the value as
   // Execute reads it, empty when there is none).

@@ -19,6 +19,9 @@ HostOptions WithDefaults(HostOptions options) {
   if (options.dataFolder.empty()) options.dataFolder = options.modulePath.parent_path() / "data";
   if (options.fontsFolder.empty()) options.fontsFolder = options.dataFolder / "fonts";
   if (options.configFile.empty()) options.configFile = options.dataFolder / "cfg" / "config.cfg";
+  if (options.settingsFolder.empty()) {
+    options.settingsFolder = options.modulePath.parent_path() / "plugins" / "settings";
+  }
   return options;
 }
 
@@ -64,6 +67,8 @@ SimulatedHost::SimulatedHost(HostOptions options)
     if (action == "load" && !IsLoaded()) Load(ignored);
     if (action == "unload" && IsLoaded()) Unload();
   });
+  console_.AddCommand("cl_settings_refreshplugins",
+                      [this](const std::string&) { RefreshSettings(); });
   console_.AddCommand("writeconfig", [this](const std::string&) {
     std::string error;
     if (!WriteConfig(error)) Warn(error);
@@ -116,6 +121,8 @@ bool SimulatedHost::Load(std::string& error) {
     OnGuiSide(
         [this] { window_->AttachGuiContext(reinterpret_cast<std::uintptr_t>(gui_.Context())); });
   }
+  // Pages name the plugin's variables, which exist from now on.
+  RefreshSettings();
   return true;
 }
 
@@ -192,6 +199,37 @@ bool SimulatedHost::Restart(ConfigRun& run, std::string& error) {
   return Start(options_.configFile, run, error);
 }
 
+void SimulatedHost::RefreshSettings() {
+  std::vector<std::string> warnings;
+  std::vector<SettingsPage> pages = ReadSettingsFolder(
+      options_.settingsFolder,
+      [this](const std::string& cvar) { return console_.Find(cvar) != nullptr; }, warnings);
+  settings_.SetPages(std::move(pages));
+  for (const std::string& warning : warnings) Warn(warning);
+}
+
+ShownValues SimulatedHost::ShownSettingsValues() const {
+  ShownValues values;
+  for (const ConsoleVariable* variable : console_.Variables()) {
+    values[variable->registration().name] =
+        ShownValue{variable->text(), variable->number(), variable->flag()};
+  }
+  return values;
+}
+
+bool SimulatedHost::OperateSettings(const std::string& label, bool hasValue,
+                                    const std::string& value, std::string& error) {
+  if (!settings_.Operate(label, hasValue, value, ShownSettingsValues(), settingsChanges_, error)) {
+    return false;
+  }
+  ApplySettingsChanges();
+  return true;
+}
+
+void SimulatedHost::ApplySettingsChanges() {
+  for (const std::string& line : settingsChanges_.Drain()) console_.Execute(line);
+}
+
 void SimulatedHost::Remark(const std::string& remark) {
   if (remarkHandler_) remarkHandler_(remark);
 }
@@ -243,6 +281,9 @@ void SimulatedHost::RenderFrame() {
     DrawGuiSide(input, true);
   }
   ++frames_;
+  // Back on the game side, between callbacks: what the settings window
+  // changed, wherever it was drawn.
+  ApplySettingsChanges();
 }
 
 void SimulatedHost::DrawGameSide() {
@@ -262,6 +303,8 @@ SimulatedHost::GuiFrameInput SimulatedHost::GameFrameForGui() {
   input.deltaSeconds = rate > 0 ? 1.0f / static_cast<float>(rate) : 1.0f / 60.0f;
   input.window = windowOpen_ ? window_ : nullptr;
   input.canvas = canvas_.Strings();
+  input.settingsOpen = settings_.IsOpen();
+  if (input.settingsOpen) input.settingsValues = ShownSettingsValues();
   return input;
 }
 
@@ -314,6 +357,9 @@ void SimulatedHost::DrawGuiSide(const GuiFrameInput& input, bool inStep) {
   }
 
   gui_.MakeCurrent();
+  if (input.settingsOpen) {
+    settings_.Draw(input.settingsValues, settingsChanges_, input.width, input.height);
+  }
   Canvas::Paint(*ImGui::GetBackgroundDrawList(), gui_.CanvasFont(), input.canvas);
   ImDrawData* drawData = gui_.EndFrame();
   if (!inStep) return;

@@ -18,6 +18,7 @@
 #include "recorder.h"
 #include "render_thread.h"
 #include "sdk/pluginsdk.h"
+#include "settings_window.h"
 
 struct ImDrawData;
 struct ImDrawList;
@@ -34,6 +35,9 @@ struct HostOptions {
   // The host's config file (see config_file.h); empty means "cfg/config.cfg"
   // in the data folder.
   std::filesystem::path configFile;
+  // Where plugins' settings pages (.set files) are; empty means
+  // "plugins/settings" beside the module.
+  std::filesystem::path settingsFolder;
   int framesPerSecond = 60;
   Vector2 screen{1920, 1080};
   // Draws the GUI side (the plugin's window, the host's own Dear ImGui
@@ -101,6 +105,20 @@ class SimulatedHost {
   bool Restart(ConfigRun& run, std::string& error);
   const std::filesystem::path& ConfigFile() const { return options_.configFile; }
 
+  // The plugins settings window. Its pages are read from the settings folder
+  // whenever the plugin loads and on "cl_settings_refreshplugins"; while it
+  // is open, every frame draws it.
+  SettingsWindow& Settings() { return settings_; }
+  void RefreshSettings();
+  // The values the window shows, copied from the console.
+  ShownValues ShownSettingsValues() const;
+  // Operates a control as a player would (SettingsWindow::Operate) and runs
+  // the change it makes.
+  bool OperateSettings(const std::string& label, bool hasValue, const std::string& value,
+                       std::string& error);
+  // Runs the console lines the settings window has queued, in order.
+  void ApplySettingsChanges();
+
   // The host's own remarks as they happen: files written, and warnings
   // ("warning: " and the reason), which Warnings() also keeps.
   void OnRemark(std::function<void(const std::string&)> handler) {
@@ -150,6 +168,9 @@ class SimulatedHost {
     float deltaSeconds = 0.0f;
     BakkesMod::Plugin::PluginWindow* window = nullptr;  // null while closed
     std::vector<CanvasString> canvas;
+    // The settings window, with the values copied on the game side.
+    bool settingsOpen = false;
+    ShownValues settingsValues;
   };
   // The in-step frame's draw lists, kept for pictures: free frames reuse the
   // context's own.
@@ -197,6 +218,8 @@ class SimulatedHost {
   std::unique_ptr<KeptDrawData> keptDrawData_;
   std::unique_ptr<RenderThread> renderThread_;
   std::function<void(const std::string&)> remarkHandler_;
+  SettingsWindow settings_;
+  ConsoleLineQueue settingsChanges_;
   std::vector<std::string> warnings_;
 };
 

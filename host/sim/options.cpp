@@ -117,7 +117,8 @@ Options:
                      (DIR/config.cfg), line by line as console input
   --preview          after the scenario, show "Example text!" by each display
                      method with the settings as they are, one picture each
-                     (DIR/preview-<Method>.png)
+                     (DIR/preview-<Method>.png), and the settings page
+                     (DIR/preview-settings.png)
   --render-thread    draw the GUI side (the overlay window, the host's
                      Dear ImGui frame) on a render thread of its own, as the
                      game does, while events, timers, the canvas and the
@@ -142,6 +143,17 @@ Scenario steps, one a line (# starts a comment):
                      pixels a side and 4096x4096 pixels in all)
   restart            quit and start the game again: the host writes its config
                      file, unloads the plugin, loads it and runs the file
+  settings shot FILE.png
+                     a picture of the frame with the plugins settings window
+                     open on the page, showing the current values
+  settings set "LABEL" VALUE
+                     operate the page's control with that label as a player
+                     does: a checkbox 1/on or 0/off, a combo entry by its
+                     label, a slider's number, a text box's text (the rest of
+                     the line, or in double quotes as the console reads it);
+                     a button without a value. A control that is unknown or
+                     greyed out is an error on the timeline and in the
+                     transcript, and the run goes on.
 
 The host's config file, DIR/config.cfg, holds every variable registered for
 saving, one console line each (NAME "VALUE", with \" and \\ inside the

@@ -10,7 +10,8 @@ namespace sim {
 
 // Hears everything a run does, in order: the steps as they start, the calls
 // the plugin makes into the host, what the player sees whenever it changes,
-// and the host's own remarks (loads, console answers, files written).
+// the host's own remarks (loads, console answers, files written) and the
+// errors of steps that could not be done.
 class RunObserver {
  public:
   virtual ~RunObserver() = default;
@@ -18,6 +19,8 @@ class RunObserver {
   virtual void OnCall(const host::Call& /*call*/) {}
   virtual void OnScreen(double /*time*/, const Screen& /*screen*/) {}
   virtual void OnNote(double /*time*/, const std::string& /*note*/) {}
+  // A step that could not do what it asked, though the run goes on.
+  virtual void OnError(double /*time*/, const std::string& /*error*/) {}
   virtual void OnFinish(double /*time*/) {}
 };
 

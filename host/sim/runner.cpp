@@ -141,6 +141,12 @@ bool Runner::Run(const Step& step, std::string& error) {
     case StepKind::Restart:
       ok = Restart(error);
       break;
+    case StepKind::SettingsShot:
+      ok = TakeSettingsShot(step.text, error);
+      break;
+    case StepKind::SettingsSet:
+      OperateSettings(step);
+      break;
   }
   Observe();
   if (!ok) failedLine_ = step.line;
@@ -251,6 +257,30 @@ void Runner::ApplyState(const Step& step) {
   }
 }
 
+// The settings window open over the frame at this moment, its page showing
+// the current values; closed again after the picture.
+bool Runner::TakeSettingsShot(const std::string& fileName, std::string& error) {
+  host_.Settings().SetOpen(true);
+  // Dear ImGui lays a tab bar out on the frame after it first appears.
+  AfterFrame();
+  AfterFrame();
+  const bool taken = TakeShot(fileName, error);
+  host_.Settings().SetOpen(false);
+  return taken;
+}
+
+// A control that cannot be operated is the player's mistake, not the run's
+// end: it is reported, and the run goes on as the game would.
+void Runner::OperateSettings(const Step& step) {
+  std::string error;
+  if (!host_.OperateSettings(step.text, step.hasValue, step.value, error)) Error(error);
+}
+
+void Runner::Error(const std::string& error) {
+  Observe();
+  for (RunObserver* observer : observers_) observer->OnError(host_.Time().Now(), error);
+}
+
 bool Runner::TakeShot(const std::string& fileName, std::string& error) {
   std::string tooLarge;
   if (!PictureFits(host_.Screen(), tooLarge)) {
@@ -301,6 +331,12 @@ bool Runner::Preview(std::string& error) {
   Note("--preview: \"Example text!\" by each display method, from a clean screen");
   // Past the plugin's first second, when it starts showing messages.
   host_.Advance(1.0 + kPreviewSettle);
+  // The settings page first, greyed as the player's own method has it.
+  Step page;
+  page.kind = StepKind::SettingsShot;
+  page.text = "preview-settings.png";
+  page.source = "settings shot " + page.text;
+  if (!Run(page, error)) return false;
   for (const char* method : kPreviewMethods) {
     Step change = ConsoleStep(std::string("display_message_method ") + method);
     change.source = kPreviewMark + change.source;

@@ -59,6 +59,9 @@ class Runner {
   bool LoadPlugin(std::string& error);
   bool Start(const Scenario& scenario, std::string& error);
   bool Restart(std::string& error);
+  bool TakeSettingsShot(const std::string& fileName, std::string& error);
+  void OperateSettings(const Step& step);
+  void Error(const std::string& error);
   // Reports the calls made since the last look, then the screen if it changed.
   void Observe();
   void AfterFrame();

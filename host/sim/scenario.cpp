@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "console.h"
 #include "event_names.h"
 #include "quoted.h"
 
@@ -101,6 +102,7 @@ class LineParser {
 
   bool Parse(const std::string& body) {
     if (body[0] == '>') return Console(body.substr(1));
+    if (IsSettingsSet(body)) return SettingsSet(body);
     const std::string code = TrimRight(WithoutComment(body));
     step_.source = code;
     const std::vector<std::string> words = Words(code);
@@ -112,8 +114,9 @@ class LineParser {
     if (keyword == "screen") return Screen(arguments);
     if (keyword == "shot") return Shot(arguments);
     if (keyword == "restart") return Restart(arguments);
+    if (keyword == "settings") return SettingsShot(arguments);
     return Fail("unknown step " + Quoted(keyword) +
-                " (expected '>', wait, event, state, screen, shot or restart)");
+                " (expected '>', wait, event, state, screen, shot, restart or settings)");
   }
 
  private:
@@ -233,6 +236,46 @@ class LineParser {
     return true;
   }
 
+  static bool IsSettingsSet(const std::string& body) {
+    const std::vector<std::string> words = Words(body.substr(0, body.find('"')));
+    return words.size() >= 2 && words[0] == "settings" && words[1] == "set";
+  }
+
+  // settings set "LABEL" VALUE: like a console line, the value is the rest
+  // of the line as written, '#' and blanks included, or in double quotes as
+  // the console reads them; no value presses a button.
+  bool SettingsSet(const std::string& body) {
+    step_.kind = StepKind::SettingsSet;
+    const char* const usage = "expected settings set \"LABEL\" VALUE";
+    // IsSettingsSet found the two words before the first quote, and nothing
+    // else may stand there.
+    const std::size_t open = body.find('"');
+    if (open == std::string::npos || Words(body.substr(0, open)).size() != 2) return Fail(usage);
+    const std::size_t close = body.find('"', open + 1);
+    if (close == std::string::npos) return Fail("the label's closing \" is missing");
+    step_.text = body.substr(open + 1, close - open - 1);
+    if (step_.text.empty()) return Fail("the label is empty");
+    std::string rest = body.substr(close + 1);
+    step_.source = body.substr(0, close + 1);
+    if (rest.empty()) return true;
+    if (rest[0] != ' ' && rest[0] != '\t')
+      return Fail("a blank goes between the label and the value");
+    rest.erase(0, 1);
+    step_.hasValue = true;
+    step_.value = host::Console::Unquote(rest);
+    step_.source += ' ' + rest;
+    return true;
+  }
+
+  bool SettingsShot(const std::vector<std::string>& arguments) {
+    if (arguments.empty() || arguments[0] != "shot") {
+      return Fail("expected settings shot FILE.png or settings set \"LABEL\" VALUE");
+    }
+    if (!Shot(std::vector<std::string>(arguments.begin() + 1, arguments.end()))) return false;
+    step_.kind = StepKind::SettingsShot;
+    return true;
+  }
+
   bool Restart(const std::vector<std::string>& arguments) {
     step_.kind = StepKind::Restart;
     return Arguments(arguments, 0, "restart, alone on its line");
@@ -257,7 +300,7 @@ bool Scenario::LoadsPluginItself() const {
 
 bool Scenario::TakesShots() const {
   for (const Step& step : steps) {
-    if (step.kind == StepKind::Shot) return true;
+    if (step.kind == StepKind::Shot || step.kind == StepKind::SettingsShot) return true;
   }
   return false;
 }
@@ -338,7 +381,8 @@ bool ParseScenario(std::istream& input, Scenario& scenario, ScenarioError& error
       return false;
     }
     if (step.kind == StepKind::Screen) screen = step.size;
-    if (step.kind == StepKind::Shot && !PictureFits(screen, reason)) {
+    if ((step.kind == StepKind::Shot || step.kind == StepKind::SettingsShot) &&
+        !PictureFits(screen, reason)) {
       error = ScenarioError{number, reason};
       return false;
     }

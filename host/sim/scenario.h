@@ -14,7 +14,17 @@ namespace sim {
 constexpr int kDefaultScreenWidth = 1920;
 constexpr int kDefaultScreenHeight = 1080;
 
-enum class StepKind { Console, Wait, Event, State, Screen, Shot, Restart };
+enum class StepKind {
+  Console,
+  Wait,
+  Event,
+  State,
+  Screen,
+  Shot,
+  Restart,
+  SettingsShot,
+  SettingsSet
+};
 enum class StateKey { Mode, Replay, Spectator, Controller, Pri, Playlist, Notifications };
 
 // One line of a scenario that does something. Only the fields of its kind
@@ -23,8 +33,8 @@ struct Step {
   StepKind kind = StepKind::Console;
   int line = 0;
   std::string source;  // the step as written, without its comment
-  // Console: the line typed; Event: the full game function name; Shot: the
-  // file name inside the output folder.
+  // Console: the line typed; Event: the full game function name; Shot and
+  // SettingsShot: the file name inside the output folder.
   std::string text;
   double seconds = 0.0;  // Wait
   StateKey key = StateKey::Mode;
@@ -32,6 +42,9 @@ struct Step {
   int number = 0;           // State: a 0/1 flag or the playlist number
   bool noPlaylist = false;  // State playlist none
   Vector2 size;             // Screen
+  // SettingsSet: the control's label is `text`; the value, if one is given.
+  std::string value;
+  bool hasValue = false;
 };
 
 struct Scenario {

@@ -51,6 +51,10 @@ void TimelinePrinter::OnNote(double time, const std::string& note) {
   Add(Entry{time, note, true});
 }
 
+void TimelinePrinter::OnError(double time, const std::string& error) {
+  Add(Entry{time, "error: " + error, true});
+}
+
 void TimelinePrinter::OnScreen(double time, const Screen& screen) {
   // Each message on screen answers to at most one that was showing, so two
   // alike (the same chat line twice in one instant) are two sights.

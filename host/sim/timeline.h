@@ -24,6 +24,7 @@ class TimelinePrinter final : public RunObserver {
   void OnCall(const host::Call& call) override;
   void OnScreen(double time, const Screen& screen) override;
   void OnNote(double time, const std::string& note) override;
+  void OnError(double time, const std::string& error) override;
   void OnFinish(double time) override;
 
  private:

@@ -42,6 +42,14 @@ std::string TranscriptWriter::ScreenLine(double time, const Screen& screen) {
   return line + "}}";
 }
 
+std::string TranscriptWriter::ErrorLine(double time, const std::string& error) {
+  return "{\"t\": " + JsonTime(time) + ", \"error\": " + JsonString(error) + "}";
+}
+
+void TranscriptWriter::OnError(double time, const std::string& error) {
+  out_ << ErrorLine(time, error) << '\n';
+}
+
 void TranscriptWriter::OnCall(const host::Call& call) {
   if (call.perFrame && !withFrames_) return;
   out_ << CallLine(call) << '\n';

@@ -22,9 +22,11 @@ class TranscriptWriter final : public RunObserver {
 
   static std::string CallLine(const host::Call& call);
   static std::string ScreenLine(double time, const Screen& screen);
+  static std::string ErrorLine(double time, const std::string& error);
 
   void OnCall(const host::Call& call) override;
   void OnScreen(double time, const Screen& screen) override;
+  void OnError(double time, const std::string& error) override;
   void OnFinish(double time) override;
 
  private:

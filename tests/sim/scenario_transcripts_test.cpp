@@ -243,3 +243,74 @@ TEST_F(ShippedScenarioTest, StateStepsSetOneAnswerEach) {
   ASSERT_FALSE(withoutPri.empty());
   EXPECT_EQ(withoutPri.back(), "LogToChatbox") << "shown as a chat line";
 }
+
+// Every setting changed through the settings page, and the same changes
+// typed into the console: the plugin makes the same calls at the same times
+// and the player sees the same things.
+TEST_F(ShippedScenarioTest, ThePageDrivesThePluginAsTypedLinesDo) {
+  const std::pair<const char*, const char*> changes[] = {
+      {"settings set \"Remind me after goals\" off", "> show_goal_messages 0"},
+      {"settings set \"Remind me when a match ends\" on", "> show_game_finished_messages 1"},
+      {"settings set \"Draw from both lists at every event\" 1", "> combine_messages 1"},
+      {"settings set \"Pick reminders\" In turn", "> pick_message_method Indexed"},
+      {"settings set \"Goal reminders\" \" Stretch!, \\\"Blink\\\" #1\"",
+       "> goal_messages \" Stretch!, \\\"Blink\\\" #1\""},
+      {"settings set \"Match-end reminders\" Walk about,Breathe",
+       "> game_finished_messages Walk about,Breathe"},
+      {"settings set \"Text size\" 7.5", "> message_scale 7.5"},
+      {"settings set \"Across the screen\" 0.25", "> message_position_x 0.25"},
+      {"settings set \"Down the screen\" 0.75", "> message_position_y 0.75"},
+      {"settings set \"Text point placed there, across\" 0", "> message_anchor_x 0"},
+      {"settings set \"Text point placed there, down\" 1", "> message_anchor_y 1"},
+      {"settings set \"Show reminders as\" A notification",
+       "> display_message_method Notification"},
+  };
+  const std::string match =
+      "wait 1\nstate mode online\nevent countdown\nwait 1\nevent goal\nwait 1\n"
+      "event match_ended\nwait 5\n";
+  std::string byPage = "wait 1.5\n";
+  std::string typed = "wait 1.5\n";
+  for (const auto& [page, console] : changes) {
+    byPage += std::string(page) + "\nwait 0.5\n";
+    typed += std::string(console) + "\nwait 0.5\n";
+  }
+  const PlayedScenario viaPage = PlayScenarioText(byPage + match, true, pictures_.Path());
+  const PlayedScenario viaConsole = PlayScenarioText(typed + match, true, pictures_.Path());
+  ASSERT_TRUE(viaPage.ok) << viaPage.error;
+  ASSERT_TRUE(viaConsole.ok) << viaConsole.error;
+  std::vector<std::string> pageLines;
+  std::vector<std::string> consoleLines;
+  for (const PlayedScenario::Record* line : viaPage.Lines(0)) pageLines.push_back(line->line);
+  for (const PlayedScenario::Record* line : viaConsole.Lines(0)) consoleLines.push_back(line->line);
+  EXPECT_GT(pageLines.size(), 100u);
+  EXPECT_EQ(pageLines, consoleLines);
+  for (const std::string& line : pageLines) {
+    EXPECT_EQ(line.find("\"error\""), std::string::npos) << line;
+  }
+  // And they changed what the player sees: no goal message, and the finished
+  // match by toast, the first of both lists taken in turn.
+  const std::vector<JsonValue> shown = viaPage.NewMessages(viaPage.StepIndex("event match_ended"));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]["method"].text, "Notification");
+  EXPECT_EQ(shown[0]["text"].text, " Stretch!");
+  EXPECT_TRUE(
+      viaPage.NewMessages(viaPage.StepIndex("event goal"), viaPage.StepIndex("event match_ended"))
+          .empty());
+}
+
+// A control that cannot be operated is an error in the transcript, and the
+// run goes on.
+TEST_F(ShippedScenarioTest, UnknownAndGreyedControlsAreErrorsNotTheEnd) {
+  const PlayedScenario played = PlayScenarioText(
+      "wait 1.5\n> display_message_method Chat\nsettings set \"Text size\" 3\n"
+      "settings set \"No such control\" 1\nsettings set \"Remind me after goals\" off\n",
+      false, pictures_.Path());
+  ASSERT_TRUE(played.ok) << played.error;
+  std::vector<std::string> errors;
+  for (const PlayedScenario::Record* line : played.Lines(0)) {
+    if (line->json.Has("error")) errors.push_back(line->json["error"].text);
+  }
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "\"Text size\" is greyed out",
+                        "no control labelled \"No such control\" on the settings pages"}));
+}

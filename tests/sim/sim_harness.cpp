@@ -32,6 +32,10 @@ class Recorder final : public sim::RunObserver {
     writer_.OnScreen(time, screen);
     Drain();
   }
+  void OnError(double time, const std::string& error) override {
+    writer_.OnError(time, error);
+    Drain();
+  }
 
  private:
   void Drain() {

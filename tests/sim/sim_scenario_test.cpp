@@ -39,11 +39,14 @@ TEST(ScenarioParserTest, ReadsEveryStepKind) {
       "shot goal#1.png\n"
       "state replay 1\n"
       "state pri 0\n"
-      "restart  # quit and start again\n";
+      "restart  # quit and start again\n"
+      "settings shot page.png\n"
+      "settings set \"Goal reminders\" \"A, \\\"B\\\"\"  # kept\n"
+      "settings set \"Save\"\n";
   Scenario scenario;
   ScenarioError error;
   ASSERT_TRUE(Parse(text, scenario, error)) << error.line << ": " << error.reason;
-  ASSERT_EQ(scenario.steps.size(), 16u);
+  ASSERT_EQ(scenario.steps.size(), 19u);
   const auto& steps = scenario.steps;
 
   // Console lines are kept as typed: quotes for the console to take off,
@@ -83,6 +86,16 @@ TEST(ScenarioParserTest, ReadsEveryStepKind) {
   EXPECT_EQ(steps[14].number, 0);
   EXPECT_EQ(steps[15].kind, StepKind::Restart);
   EXPECT_EQ(steps[15].source, "restart");
+  EXPECT_EQ(steps[16].kind, StepKind::SettingsShot);
+  EXPECT_EQ(steps[16].text, "page.png");
+  // A value is kept whole, as a console line is, '#' included; quotes are
+  // read as the console reads them.
+  EXPECT_EQ(steps[17].kind, StepKind::SettingsSet);
+  EXPECT_EQ(steps[17].text, "Goal reminders");
+  EXPECT_TRUE(steps[17].hasValue);
+  EXPECT_EQ(steps[17].value, "\"A, \\\"B\\\"\"  # kept");
+  EXPECT_EQ(steps[18].text, "Save");
+  EXPECT_FALSE(steps[18].hasValue);
 
   EXPECT_FALSE(scenario.LoadsPluginItself());
   EXPECT_TRUE(scenario.TakesShots());
@@ -149,6 +162,16 @@ TEST(ScenarioParserTest, BadLinesStopWithTheirLineAndReason) {
       {"shot .hidden.png", "plain file name"},
       {"shot picture.jpg", "ending in .png"},
       {"restart now", "expected restart, alone on its line"},
+      {"settings", "expected settings shot FILE.png or settings set"},
+      {"settings open", "expected settings shot FILE.png or settings set"},
+      {"settings shot", "expected shot FILE.png"},
+      {"settings shot ../page.png", "plain file name"},
+      {"settings set", "expected settings set \"LABEL\" VALUE"},
+      {"settings set Text size 3", "expected settings set \"LABEL\" VALUE"},
+      {"settings set now \"Text size\" 3", "expected settings set \"LABEL\" VALUE"},
+      {"settings set \"Text size 3", "closing \" is missing"},
+      {"settings set \"\" 3", "the label is empty"},
+      {"settings set \"Text size\"3", "a blank goes between"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <sstream>
+
+#include "runner.h"
+#include "scenario.h"
 #include "sim_harness.h"
+#include "simulated_host.h"
 
 namespace {
 
@@ -152,6 +157,10 @@ TEST(ScreenshotTest, PreviewShowsTheExampleByEachMethodWithTheSettings) {
       EXPECT_LE(ink.bottom, rect["y"].number + rect["height"].number + 1.0);
     }
   }
+  int width = 0;
+  int height = 0;
+  EXPECT_FALSE(InkBox(pictures.Path() / "preview-settings.png", width, height).Empty())
+      << "and the settings page";
 }
 
 }  // namespace
@@ -188,6 +197,64 @@ TEST(ScreenshotTest, VeryLongMessagesAreCutAtTheirBoxes) {
 }  // namespace
 
 namespace {
+
+// The settings page as pictured: every live control's label has text pixels
+// inside the box Dear ImGui laid it out in, and a greyed one is dimmer.
+TEST(ScreenshotTest, TheSettingsPageDrawsItsLabels) {
+  TemporaryFolder pictures;
+  host::HostOptions options;
+  options.modulePath = ModulePath();
+  options.configFile = pictures.Path() / "config.cfg";
+  host::SimulatedHost host(options);
+  sim::Runner runner(host, pictures.Path());
+  sim::Scenario scenario;
+  sim::ScenarioError bad;
+  std::istringstream text(
+      "wait 1.5\n> display_message_method Chat\nwait 1.5\nsettings shot page.png\n");
+  ASSERT_TRUE(sim::ParseScenario(text, scenario, bad)) << bad.reason;
+  std::string error;
+  ASSERT_TRUE(runner.Play(scenario, error)) << error;
+  const std::vector<host::DrawnControl> drawn = host.Settings().LastDrawn();
+  ASSERT_GE(drawn.size(), 15u);
+
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  stbi_uc* pixels =
+      stbi_load((pictures.Path() / "page.png").string().c_str(), &width, &height, &channels, 4);
+  ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+  // The brightest channel sum and the count of bright pixels in a box.
+  const auto ink = [&](const host::DrawnControl& control, int& brightest) {
+    int count = 0;
+    brightest = 0;
+    for (int y = static_cast<int>(control.minY); y < static_cast<int>(control.maxY); ++y) {
+      for (int x = static_cast<int>(control.minX); x < static_cast<int>(control.maxX); ++x) {
+        if (x < 0 || y < 0 || x >= width || y >= height) continue;
+        const stbi_uc* pixel = pixels + (static_cast<std::size_t>(y) * width + x) * 4;
+        const int sum = pixel[0] + pixel[1] + pixel[2];
+        brightest = std::max(brightest, sum);
+        if (sum > 3 * 200) ++count;
+      }
+    }
+    return count;
+  };
+  int greyed = 0;
+  for (const host::DrawnControl& control : drawn) {
+    SCOPED_TRACE(control.label);
+    EXPECT_GT(control.maxX - control.minX, 10.0f);
+    int brightest = 0;
+    const int bright = ink(control, brightest);
+    if (control.live) {
+      EXPECT_GT(bright, 10) << "no text pixels in its box";
+    } else {
+      ++greyed;
+      EXPECT_EQ(bright, 0) << "greyed text is dim";
+      EXPECT_GT(brightest, 3 * 60) << "but drawn";
+    }
+  }
+  EXPECT_EQ(greyed, 5) << "the layout, with the chat method";
+  stbi_image_free(pixels);
+}
 
 // Pixels clearly darker than the backdrop (about 26, 33, 46): only a shadow
 // makes them.

@@ -1,5 +1,5 @@
 # Builds the player's zip into a scratch directory and checks its layout:
-# exactly the DLL and the data folder, at the top level, as a player copies it.
+# exactly the DLL, the data folder and the settings page, at the top level, as a player copies it.
 #   cmake -DBINARY_DIR=<build dir> -DSCRATCH=<dir> -P check_package.cmake
 file(REMOVE_RECURSE "${SCRATCH}")
 execute_process(
@@ -28,7 +28,7 @@ foreach(entry IN LISTS entries)
   endif()
 endforeach()
 list(SORT files)
-set(expected "Tallowmere.dll;data/assets/bell.png")
+set(expected "Tallowmere.dll;data/assets/bell.png;plugins/settings/tallowmere.set")
 if(NOT files STREQUAL expected)
   message(FATAL_ERROR "${zips} holds\n  ${files}\nexpected\n  ${expected}")
 endif()

@@ -1,0 +1,429 @@
+#include "settings_window.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "console.h"
+
+namespace host {
+
+namespace {
+
+constexpr float kMargin = 60.0f;
+constexpr float kLargestWidth = 980.0f;
+constexpr float kLargestHeight = 720.0f;
+constexpr float kPageListWidth = 180.0f;
+
+// Shortest text that reads back as the same float, as the console stores it.
+std::string FormatNumber(float value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+bool ParseNumber(const std::string& text, float& number) {
+  const std::size_t start = text.find_first_not_of(" \t");
+  if (start == std::string::npos) return false;
+  const char* begin = text.c_str() + start;
+  char* end = nullptr;
+  number = std::strtof(begin, &end);
+  if (end == begin) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  return end == text.c_str() + text.size() && std::isfinite(number);
+}
+
+// A range value, "(LOW, HIGH)"; the parentheses and the comma may be blanks.
+bool ParseRange(const std::string& text, float& low, float& high) {
+  std::string spaced = text;
+  for (char& c : spaced) {
+    if (c == '(' || c == ')' || c == ',') c = ' ';
+  }
+  const char* begin = spaced.c_str();
+  char* end = nullptr;
+  low = std::strtof(begin, &end);
+  if (end == begin) return false;
+  const char* second = end;
+  high = std::strtof(second, &end);
+  if (end == second) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  return *end == '\0' && std::isfinite(low) && std::isfinite(high);
+}
+
+std::string RangeText(float low, float high) {
+  return "(" + FormatNumber(low) + ", " + FormatNumber(high) + ")";
+}
+
+const ShownValue& ValueOf(const ShownValues& values, const std::string& cvar) {
+  static const ShownValue none;
+  const auto found = values.find(cvar);
+  return found == values.end() ? none : found->second;
+}
+
+std::string Shown(const std::string& text, const ShownValues& values) {
+  return SubstituteVariables(text, [&](const std::string& cvar, std::string& value) {
+    const auto found = values.find(cvar);
+    if (found == values.end()) return false;
+    value = found->second.text;
+    return true;
+  });
+}
+
+// Dear ImGui grows a text box's buffer through this callback.
+int ResizeText(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    auto* text = static_cast<std::string*>(data->UserData);
+    text->resize(static_cast<std::size_t>(data->BufTextLen));
+    data->Buf = text->data();
+  }
+  return 0;
+}
+
+bool IsControl(SettingsKind kind) {
+  switch (kind) {
+    case SettingsKind::Button:
+    case SettingsKind::Checkbox:
+    case SettingsKind::FloatRange:
+    case SettingsKind::IntRange:
+    case SettingsKind::FloatSlider:
+    case SettingsKind::IntSlider:
+    case SettingsKind::Combo:
+    case SettingsKind::TextBox:
+    case SettingsKind::ColourEdit:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void ConsoleLineQueue::Push(std::string line) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  lines_.push_back(std::move(line));
+}
+
+std::vector<std::string> ConsoleLineQueue::Drain() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::string> lines;
+  lines.swap(lines_);
+  return lines;
+}
+
+void SettingsWindow::SetPages(std::vector<SettingsPage> pages) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pages_ = std::move(pages);
+  if (selected_ >= pages_.size()) selected_ = 0;
+  editing_.clear();
+}
+
+std::vector<SettingsPage> SettingsWindow::Pages() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pages_;
+}
+
+void SettingsWindow::SetOpen(bool open) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  open_ = open;
+}
+
+bool SettingsWindow::IsOpen() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return open_;
+}
+
+std::vector<DrawnControl> SettingsWindow::LastDrawn() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return drawn_;
+}
+
+bool SettingsWindow::IsLive(const SettingsItem& item, const ShownValues& values) {
+  for (const std::string& cvar : item.greyedBy) {
+    if (!ValueOf(values, cvar).flag) return false;
+  }
+  return true;
+}
+
+std::string SettingsWindow::ChangeLine(const SettingsItem& item, const std::string& value) {
+  if (item.kind == SettingsKind::Button) return item.command;
+  return item.cvar + ' ' + Console::QuoteValue(value);
+}
+
+void SettingsWindow::Draw(const ShownValues& values, ConsoleLineQueue& changes, float screenWidth,
+                          float screenHeight) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  drawn_.clear();
+  if (!open_) return;
+  const ImVec2 size(std::max(1.0f, std::min(kLargestWidth, screenWidth - 2.0f * kMargin)),
+                    std::max(1.0f, std::min(kLargestHeight, screenHeight - 2.0f * kMargin)));
+  ImGui::SetNextWindowPos(ImVec2(kMargin, kMargin), ImGuiCond_Always);
+  ImGui::SetNextWindowSize(size, ImGuiCond_Always);
+  if (ImGui::Begin("Settings", nullptr,
+                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
+    if (ImGui::BeginTabBar("##settings")) {
+      if (ImGui::BeginTabItem("Plugins")) {
+        ImGui::BeginChild("##pages", ImVec2(kPageListWidth, 0.0f), true);
+        for (std::size_t i = 0; i < pages_.size(); ++i) {
+          ImGui::PushID(static_cast<int>(i));
+          if (ImGui::Selectable(pages_[i].label.c_str(), i == selected_)) selected_ = i;
+          ImGui::PopID();
+        }
+        ImGui::EndChild();
+        ImGui::SameLine();
+        ImGui::BeginChild("##page", ImVec2(0.0f, 0.0f), true);
+        if (selected_ < pages_.size()) DrawPage(pages_[selected_], selected_, values, changes);
+        ImGui::EndChild();
+        ImGui::EndTabItem();
+      }
+      ImGui::EndTabBar();
+    }
+  }
+  ImGui::End();
+}
+
+void SettingsWindow::DrawPage(const SettingsPage& page, std::size_t pageIndex,
+                              const ShownValues& values, ConsoleLineQueue& changes) {
+  ImGui::TextUnformatted(page.label.c_str());
+  ImGui::Separator();
+  for (const SettingsItem& item : page.items) {
+    if (item.kind == SettingsKind::SameLine) {
+      ImGui::SameLine();
+      continue;
+    }
+    if (item.kind == SettingsKind::GreyedBegin || item.kind == SettingsKind::GreyedEnd) continue;
+    const bool live = IsLive(item, values);
+    if (!live) {
+      ImGui::PushItemFlag(ImGuiItemFlags_Disabled, true);
+      ImGui::PushStyleVar(ImGuiStyleVar_Alpha, ImGui::GetStyle().Alpha * 0.5f);
+    }
+    ImGui::PushID(item.line);
+    DrawItem(item, std::to_string(pageIndex) + ":" + std::to_string(item.line), values, changes);
+    ImGui::PopID();
+    if (item.kind != SettingsKind::Separator) {
+      DrawnControl drawn;
+      drawn.label = item.kind == SettingsKind::Text ? Shown(item.label, values) : item.label;
+      drawn.kind = item.kind;
+      drawn.live = live;
+      drawn.minX = ImGui::GetItemRectMin().x;
+      drawn.minY = ImGui::GetItemRectMin().y;
+      drawn.maxX = ImGui::GetItemRectMax().x;
+      drawn.maxY = ImGui::GetItemRectMax().y;
+      drawn_.push_back(std::move(drawn));
+    }
+    if (!live) {
+      ImGui::PopStyleVar();
+      ImGui::PopItemFlag();
+    }
+  }
+}
+
+void SettingsWindow::DrawItem(const SettingsItem& item, const std::string& key,
+                              const ShownValues& values, ConsoleLineQueue& changes) {
+  const ShownValue& value = ValueOf(values, item.cvar);
+  const char* label = item.label.c_str();
+  switch (item.kind) {
+    case SettingsKind::Button:
+      if (ImGui::Button(label)) changes.Push(ChangeLine(item, std::string()));
+      break;
+    case SettingsKind::Checkbox: {
+      bool ticked = value.flag;
+      if (ImGui::Checkbox(label, &ticked)) changes.Push(ChangeLine(item, ticked ? "1" : "0"));
+      break;
+    }
+    case SettingsKind::FloatSlider: {
+      float number = std::clamp(value.number, item.min, item.max);
+      if (ImGui::SliderFloat(label, &number, item.min, item.max, "%.3f")) {
+        changes.Push(ChangeLine(item, FormatNumber(std::clamp(number, item.min, item.max))));
+      }
+      break;
+    }
+    case SettingsKind::IntSlider: {
+      const int low = static_cast<int>(std::ceil(item.min));
+      const int high = static_cast<int>(std::floor(item.max));
+      int number = std::clamp(static_cast<int>(std::lround(value.number)), low, high);
+      if (ImGui::SliderInt(label, &number, low, high)) {
+        changes.Push(ChangeLine(item, std::to_string(std::clamp(number, low, high))));
+      }
+      break;
+    }
+    case SettingsKind::FloatRange: {
+      float low = item.min;
+      float high = item.max;
+      ParseRange(value.text, low, high);
+      const float speed = (item.max - item.min) / 200.0f;
+      if (ImGui::DragFloatRange2(label, &low, &high, speed, item.min, item.max)) {
+        changes.Push(ChangeLine(item, RangeText(low, high)));
+      }
+      break;
+    }
+    case SettingsKind::IntRange: {
+      float lowNumber = item.min;
+      float highNumber = item.max;
+      ParseRange(value.text, lowNumber, highNumber);
+      int low = static_cast<int>(std::lround(lowNumber));
+      int high = static_cast<int>(std::lround(highNumber));
+      if (ImGui::DragIntRange2(label, &low, &high, 1.0f, static_cast<int>(item.min),
+                               static_cast<int>(item.max))) {
+        changes.Push(
+            ChangeLine(item, RangeText(static_cast<float>(low), static_cast<float>(high))));
+      }
+      break;
+    }
+    case SettingsKind::Combo: {
+      std::string preview = value.text;
+      for (const ComboOption& option : item.options) {
+        if (option.value == value.text) preview = option.label;
+      }
+      if (ImGui::BeginCombo(label, preview.c_str())) {
+        for (std::size_t i = 0; i < item.options.size(); ++i) {
+          const ComboOption& option = item.options[i];
+          ImGui::PushID(static_cast<int>(i));
+          if (ImGui::Selectable(option.label.c_str(), option.value == value.text)) {
+            changes.Push(ChangeLine(item, option.value));
+          }
+          ImGui::PopID();
+        }
+        ImGui::EndCombo();
+      }
+      break;
+    }
+    case SettingsKind::TextBox: {
+      // While the player edits, the box keeps what they type; otherwise it
+      // shows the variable. The line is typed when the editing ends.
+      auto edit = editing_.find(key);
+      std::string shown = edit != editing_.end() ? edit->second : value.text;
+      shown.reserve(shown.size() + 1);
+      ImGui::InputText(label, shown.data(), shown.capacity() + 1,
+                       ImGuiInputTextFlags_CallbackResize, ResizeText, &shown);
+      if (ImGui::IsItemActive()) {
+        editing_[key] = shown;
+      } else if (edit != editing_.end()) {
+        editing_.erase(edit);
+      }
+      if (ImGui::IsItemDeactivatedAfterEdit()) changes.Push(ChangeLine(item, shown));
+      break;
+    }
+    case SettingsKind::Text:
+      ImGui::TextWrapped("%s", Shown(item.label, values).c_str());
+      break;
+    case SettingsKind::Separator:
+      ImGui::Separator();
+      break;
+    case SettingsKind::ColourEdit:
+      ImGui::TextDisabled("%s: colour edits are not supported by this host", label);
+      break;
+    case SettingsKind::SameLine:
+    case SettingsKind::GreyedBegin:
+    case SettingsKind::GreyedEnd:
+      break;
+  }
+}
+
+bool SettingsWindow::Operate(const std::string& label, bool hasValue, const std::string& value,
+                             const ShownValues& values, ConsoleLineQueue& changes,
+                             std::string& error) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const SettingsItem* found = nullptr;
+  for (const SettingsPage& page : pages_) {
+    for (const SettingsItem& item : page.items) {
+      if (!IsControl(item.kind) || item.label != label) continue;
+      if (found) {
+        error = "more than one control is labelled \"" + label + "\"";
+        return false;
+      }
+      found = &item;
+    }
+  }
+  if (!found) {
+    error = "no control labelled \"" + label + "\" on the settings pages";
+    return false;
+  }
+  const SettingsItem& item = *found;
+  if (!IsLive(item, values)) {
+    error = "\"" + label + "\" is greyed out";
+    return false;
+  }
+  if (item.kind == SettingsKind::Button) {
+    if (hasValue) {
+      error = "\"" + label + "\" is a button: press it without a value";
+      return false;
+    }
+    changes.Push(ChangeLine(item, std::string()));
+    return true;
+  }
+  if (item.kind == SettingsKind::ColourEdit) {
+    error = "\"" + label + "\" is a colour edit, which this host does not support";
+    return false;
+  }
+  if (!hasValue) {
+    error = "\"" + label + "\" needs a value";
+    return false;
+  }
+  float number = 0.0f;
+  switch (item.kind) {
+    case SettingsKind::Checkbox:
+      if (value == "1" || value == "on") {
+        changes.Push(ChangeLine(item, "1"));
+      } else if (value == "0" || value == "off") {
+        changes.Push(ChangeLine(item, "0"));
+      } else {
+        error = "\"" + label + "\" is a checkbox: 1 or on ticks it, 0 or off unticks it";
+        return false;
+      }
+      return true;
+    case SettingsKind::Combo:
+      for (const ComboOption& option : item.options) {
+        if (option.label == value) {
+          changes.Push(ChangeLine(item, option.value));
+          return true;
+        }
+      }
+      error = "\"" + label + "\" has no entry \"" + value + "\" (it has";
+      for (const ComboOption& option : item.options) error += " \"" + option.label + "\"";
+      error += ")";
+      return false;
+    case SettingsKind::FloatSlider:
+      if (!ParseNumber(value, number)) break;
+      // A slider goes no further than its ends.
+      changes.Push(ChangeLine(item, FormatNumber(std::clamp(number, item.min, item.max))));
+      return true;
+    case SettingsKind::IntSlider:
+      if (!ParseNumber(value, number)) break;
+      changes.Push(
+          ChangeLine(item, std::to_string(static_cast<long>(std::lround(std::clamp(
+                               std::round(number), std::ceil(item.min), std::floor(item.max)))))));
+      return true;
+    case SettingsKind::FloatRange:
+    case SettingsKind::IntRange: {
+      float low = 0.0f;
+      float high = 0.0f;
+      if (!ParseRange(value, low, high)) break;
+      if (item.kind == SettingsKind::IntRange) {
+        low = std::round(low);
+        high = std::round(high);
+      }
+      low = std::clamp(low, item.min, item.max);
+      high = std::clamp(high, low, item.max);
+      changes.Push(ChangeLine(item, RangeText(low, high)));
+      return true;
+    }
+    case SettingsKind::TextBox:
+      changes.Push(ChangeLine(item, value));
+      return true;
+    default:
+      break;
+  }
+  error = "\"" + label + "\" takes a number" +
+          (item.kind == SettingsKind::FloatRange || item.kind == SettingsKind::IntRange
+               ? std::string(" pair, such as (0.2, 0.8)")
+               : std::string()) +
+          ", not \"" + value + "\"";
+  return false;
+}
+
+}  // namespace host

@@ -1,0 +1,312 @@
+// The shipped settings page, checked against what the plugin registers, and
+// the simulated host's settings window: reading pages, greying, and changes
+// that reach the plugin as typed console lines.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+
+#include "host_fixture.h"
+
+namespace {
+
+using host::SettingsKind;
+
+std::filesystem::path ShippedPage() {
+  return std::filesystem::path(TALLOWMERE_MODULE_PATH).parent_path() / "plugins" / "settings" /
+         "tallowmere.set";
+}
+
+const host::SettingsItem* Control(const host::SettingsPage& page, const std::string& cvar) {
+  for (const host::SettingsItem& item : page.items) {
+    if (item.cvar == cvar && item.kind != SettingsKind::GreyedBegin) return &item;
+  }
+  return nullptr;
+}
+
+class SettingsPageTest : public HostTest {
+ protected:
+  host::SettingsPage ReadShipped() {
+    host::SettingsPage page;
+    std::vector<std::string> warnings;
+    EXPECT_TRUE(host::ReadSettingsPage(
+        ShippedPage(), [&](const std::string& cvar) { return host->Cvars().Find(cvar) != nullptr; },
+        page, warnings));
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    return page;
+  }
+
+  // The controls as drawn on a frame with the window open.
+  std::map<std::string, host::DrawnControl> Drawn() {
+    host->Settings().SetOpen(true);
+    host->RenderFrame();
+    host->Settings().SetOpen(false);
+    std::map<std::string, host::DrawnControl> drawn;
+    for (const host::DrawnControl& control : host->Settings().LastDrawn()) {
+      drawn[control.label] = control;
+    }
+    return drawn;
+  }
+};
+
+TEST_F(SettingsPageTest, TheShippedPageLoadsWithoutWarnings) {
+  EXPECT_TRUE(host->Warnings().empty()) << host->Warnings().front();
+  const std::vector<host::SettingsPage> pages = host->Settings().Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].label, "Tallowmere");
+  EXPECT_FALSE(ReadShipped().items.empty());
+}
+
+// Every control, with the variable, component, range and entries it must
+// have; the variables are those the plugin registers for the player.
+TEST_F(SettingsPageTest, EveryControlFitsTheVariableItSets) {
+  struct Expected {
+    const char* cvar;
+    SettingsKind kind;
+    std::vector<std::string> values;  // combo entries' values, in order
+    bool greyedByMethod;
+  };
+  const Expected expected[] = {
+      {"show_goal_messages", SettingsKind::Checkbox, {}, false},
+      {"show_game_finished_messages", SettingsKind::Checkbox, {}, false},
+      {"combine_messages", SettingsKind::Checkbox, {}, false},
+      {"pick_message_method", SettingsKind::Combo, {"Random", "Indexed"}, false},
+      {"display_message_method",
+       SettingsKind::Combo,
+       {"Default", "NewDefault", "Notification", "Chat"},
+       false},
+      {"message_scale", SettingsKind::FloatSlider, {}, true},
+      {"message_position_x", SettingsKind::FloatSlider, {}, true},
+      {"message_position_y", SettingsKind::FloatSlider, {}, true},
+      {"message_anchor_x", SettingsKind::FloatSlider, {}, true},
+      {"message_anchor_y", SettingsKind::FloatSlider, {}, true},
+      {"goal_messages", SettingsKind::TextBox, {}, false},
+      {"game_finished_messages", SettingsKind::TextBox, {}, false},
+  };
+  const host::SettingsPage page = ReadShipped();
+
+  std::map<std::string, host::Call> registered;
+  for (const host::Call& call : Calls("registerCvar")) registered[call.Text("name")] = call;
+  std::set<std::string> saved;
+  for (const auto& [name, call] : registered) {
+    if (call.Number("flagB") != 0.0) saved.insert(name);
+  }
+  std::set<std::string> covered;
+  for (const Expected& want : expected) {
+    SCOPED_TRACE(want.cvar);
+    covered.insert(want.cvar);
+    const host::SettingsItem* item = Control(page, want.cvar);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->kind, want.kind);
+    EXPECT_FALSE(item->label.empty());
+    ASSERT_TRUE(registered.count(want.cvar));
+    const host::Call& call = registered[want.cvar];
+    if (want.kind == SettingsKind::FloatSlider) {
+      EXPECT_EQ(call.Number("hasMin"), 1.0);
+      EXPECT_EQ(call.Number("hasMax"), 1.0);
+      EXPECT_EQ(item->min, call.Number("min"));
+      EXPECT_EQ(item->max, call.Number("max"));
+    }
+    if (want.kind == SettingsKind::Checkbox) {
+      EXPECT_EQ(call.Number("min"), 0.0);
+      EXPECT_EQ(call.Number("max"), 1.0);
+    }
+    std::vector<std::string> values;
+    for (const host::ComboOption& option : item->options) values.push_back(option.value);
+    EXPECT_EQ(values, want.values);
+    const std::vector<std::string> greyedBy =
+        want.greyedByMethod ? std::vector<std::string>{"display_method_configurable"}
+                            : std::vector<std::string>{};
+    EXPECT_EQ(item->greyedBy, greyedBy);
+  }
+  EXPECT_EQ(covered, saved) << "the page sets exactly the player's twelve variables";
+  EXPECT_EQ(covered.size(), 12u);
+  EXPECT_EQ(Control(page, "display_method_configurable"), nullptr)
+      << "only greys, never set by the player";
+
+  std::set<std::string> labels;
+  for (const host::SettingsItem& item : page.items) {
+    if (!item.cvar.empty() && item.kind != SettingsKind::GreyedBegin) {
+      EXPECT_TRUE(labels.insert(item.label).second) << "labels find controls: " << item.label;
+    }
+  }
+}
+
+TEST_F(SettingsPageTest, LayoutIsGreyedExactlyForMethodsWithoutLayout) {
+  MakeReady();
+  const std::pair<const char*, bool> methods[] = {{"Default", true},
+                                                  {"NewDefault", true},
+                                                  {"Notification", false},
+                                                  {"Chat", false},
+                                                  {"chat", false}};
+  for (const auto& [method, layoutLive] : methods) {
+    SCOPED_TRACE(method);
+    Set("display_message_method", method);
+    const auto drawn = Drawn();
+    for (const char* label : {"Text size", "Across the screen", "Down the screen",
+                              "Text point placed there, across", "Text point placed there, down"}) {
+      ASSERT_TRUE(drawn.count(label)) << label;
+      EXPECT_EQ(drawn.at(label).live, layoutLive) << label;
+    }
+    EXPECT_TRUE(drawn.at("Show reminders as").live);
+    EXPECT_TRUE(drawn.at("Goal reminders").live);
+  }
+}
+
+// Operating each control types one console line, which the plugin sees as
+// it sees typed text; a greyed or unknown control types nothing.
+TEST_F(SettingsPageTest, OperatingControlsTypesConsoleLines) {
+  MakeReady();
+  struct Case {
+    const char* label;
+    const char* value;  // null: no value
+    const char* line;   // null: refused
+  };
+  const Case cases[] = {
+      {"Remind me after goals", "off", "show_goal_messages \"0\""},
+      {"Remind me after goals", "1", "show_goal_messages \"1\""},
+      {"Remind me after goals", "yes", nullptr},
+      {"Pick reminders", "In turn", "pick_message_method \"Indexed\""},
+      {"Pick reminders", "Indexed", nullptr},
+      {"Text size", "12", "message_scale \"10\""},
+      {"Text size", "2.5", "message_scale \"2.5\""},
+      {"Text size", "big", nullptr},
+      {"Across the screen", "-1", "message_position_x \"0\""},
+      {"Goal reminders", " A, \"B\",", "goal_messages \" A, \\\"B\\\",\""},
+      {"Goal reminders", nullptr, nullptr},
+      {"Nothing of the sort", "1", nullptr},
+      {"Show reminders as", "A chat line", "display_message_method \"Chat\""},
+      {"Text size", "3", nullptr},  // greyed now
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " " + (c.value ? c.value : "(none)"));
+    host::ConsoleLineQueue queue;
+    std::string error;
+    const bool done = host->Settings().Operate(c.label, c.value != nullptr, c.value ? c.value : "",
+                                               host->ShownSettingsValues(), queue, error);
+    const std::vector<std::string> lines = queue.Drain();
+    if (!c.line) {
+      EXPECT_FALSE(done);
+      EXPECT_FALSE(error.empty());
+      EXPECT_TRUE(lines.empty());
+      continue;
+    }
+    ASSERT_TRUE(done) << error;
+    EXPECT_EQ(lines, std::vector<std::string>{c.line});
+    // Run as typed, so the later cases see the change.
+    for (const std::string& line : lines) host->Execute(line);
+  }
+  EXPECT_EQ(*Plugin().displayMessageMethod, "Chat");
+  EXPECT_EQ(*Plugin().messageScale, 2.5f);
+}
+
+class SettingsFolderTest : public HostTest {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    folder_ = std::filesystem::temp_directory_path() /
+              ("tallowmere-settings-test-" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(folder_);
+    host::HostOptions options = Options();
+    options.settingsFolder = folder_;
+    host = std::make_unique<host::SimulatedHost>(options);
+    std::string error;
+    ASSERT_TRUE(host->Load(error)) << error;
+  }
+  void TearDown() override {
+    host.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    std::ofstream(folder_ / name, std::ios::binary) << text;
+    return (folder_ / name).string();
+  }
+  std::filesystem::path folder_;
+};
+
+// Each bad line is a warning naming the file and line; the page keeps its
+// good lines and draws.
+TEST_F(SettingsFolderTest, MalformedLinesAreSkippedWithWarnings) {
+  const std::string file = Write("broken.set",
+                                 "Broken page\n"
+                                 "1|Good box|show_goal_messages\n"
+                                 "14|Too far|show_goal_messages\n"
+                                 "x|Not a number\n"
+                                 "1|Missing variable\n"
+                                 "4|Scale|message_scale|zero|10\n"
+                                 "4|Backwards|message_scale|10|0\n"
+                                 "5|Not finite|message_scale|0|inf\n"
+                                 "1|Unknown|no_such_variable\n"
+                                 "6|Combo|pick_message_method|Random\n"
+                                 "8|extra\n"
+                                 "11\n"
+                                 "0|Button|\n"
+                                 "\n"
+                                 "10|display_method_configurable\n"
+                                 "13|Colour|some_colour\n"
+                                 "5|Whole size|message_scale|0|10\n"
+                                 "9|Scale is $message_scale$, $none$ stays\n");
+  host->Execute("cl_settings_refreshplugins");
+  const std::vector<std::string> expected = {
+      file + ":3: unknown component ID '14' (0 to 13)",
+      file + ":4: unknown component ID 'x' (0 to 13)",
+      file + ":5: component 1 needs 2 fields, not 1",
+      file + ":6: 'zero' to '10' is not a range of numbers",
+      file + ":7: the range 10 to 0 runs backwards",
+      file + ":8: '0' to 'inf' is not a range of numbers",
+      file + ":9: unknown variable 'no_such_variable'",
+      file + ":10: combo option 'Random' is not label@value",
+      file + ":11: component 8 takes 0 fields, not 1",
+      file + ":12: 11 ends no greyed section (no 10 open)",
+      file + ":13: the button runs no command",
+      file + ":15: section greyed by display_method_configurable never ends (no 11)",
+  };
+  EXPECT_EQ(host->Warnings(), expected);
+
+  const std::vector<host::SettingsPage> pages = host->Settings().Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  host->Settings().SetOpen(true);
+  host->RenderFrame();
+  std::vector<std::string> drawn;
+  for (const host::DrawnControl& control : host->Settings().LastDrawn()) {
+    drawn.push_back(control.label);
+  }
+  EXPECT_EQ(drawn, (std::vector<std::string>{"Good box", "Colour", "Whole size",
+                                             "Scale is 5, $none$ stays"}));
+}
+
+TEST_F(SettingsFolderTest, RefreshReadsTheFolderAgain) {
+  EXPECT_TRUE(host->Settings().Pages().empty());
+  Write("b.set", "Second\n1|Box|combine_messages\n");
+  Write("a.set", "First\n0|Save now|writeconfig\n");
+  Write("notes.txt", "Not a page\n");
+  EXPECT_EQ(host->Execute("cl_settings_refreshplugins"), host::Console::Outcome::Command);
+  const std::vector<host::SettingsPage> pages = host->Settings().Pages();
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].label, "First");
+  EXPECT_EQ(pages[1].label, "Second");
+  EXPECT_TRUE(host->Warnings().empty());
+}
+
+TEST(SettingsText, VariablesBetweenDollarsShowTheirValues) {
+  const auto valueOf = [](const std::string& cvar, std::string& value) {
+    if (cvar != "a") return false;
+    value = "1$2";
+    return true;
+  };
+  const std::pair<const char*, const char*> cases[] = {
+      {"plain", "plain"}, {"$a$", "1$2"},     {"x $a$ y $a$", "x 1$2 y 1$2"},
+      {"$b$", "$b$"},     {"$ $a$", "$ 1$2"}, {"cost $5", "cost $5"},
+      {"$$", "$$"},       {"$a", "$a"},
+  };
+  for (const auto& [text, shown] : cases) {
+    EXPECT_EQ(host::SubstituteVariables(text, valueOf), shown) << text;
+  }
+}
+
+}  // namespace
