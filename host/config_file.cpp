@@ -14,12 +14,11 @@ namespace {
 const char* const kByteOrderMark = "\xEF\xBB\xBF";
 
 // Why a line did not run, naming what it tried to set.
-std::string WhyNot(Console& console, const std::string& line, Console::Outcome outcome) {
+std::string WhyNot(const std::string& line, Console::Outcome outcome) {
   std::istringstream words(line);
   std::string name;
   words >> name;
   if (outcome == Console::Outcome::Refused) return name + " refuses the value";
-  if (console.Find(name)) return name + " needs a value";
   return "no such command or variable '" + name + "'";
 }
 
@@ -105,11 +104,9 @@ bool RunConfigFile(Console& console, const std::filesystem::path& file, ConfigRu
     if (!line.empty() && line.back() == '\r') line.pop_back();
     ConfigLine ran{number, line, console.Execute(line), std::string()};
     if (ran.outcome == Console::Outcome::Empty) continue;
-    // A name alone, which a console answers with its value, sets nothing.
-    if (ran.outcome == Console::Outcome::Unknown || ran.outcome == Console::Outcome::Refused ||
-        ran.outcome == Console::Outcome::Shown) {
-      ran.warning = file.string() + ':' + std::to_string(number) +
-                    ": skipped: " + WhyNot(console, line, ran.outcome);
+    if (ran.outcome == Console::Outcome::Unknown || ran.outcome == Console::Outcome::Refused) {
+      ran.warning =
+          file.string() + ':' + std::to_string(number) + ": skipped: " + WhyNot(line, ran.outcome);
     }
     run.lines.push_back(std::move(ran));
     if (afterLine) afterLine(run.lines.back());

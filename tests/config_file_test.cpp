@@ -247,7 +247,7 @@ TEST_F(ConfigFile, BrokenLinesAreSkippedWithWarningsAndTheRestRestored) {
                                                  "\xEF\xBB\xBFshow_goal_messages \"0\"\r\n"
                                                  "no_such_variable \"1\"\n"
                                                  "message_scale \"abc\"\n"
-                                                 "display_message_method\n"
+                                                 "display_message_method\n"  // shows it
                                                  "\n"
                                                  "   \n"
                                                  "goal_messages \"Kept, \\\"too\\\"\"\r\n"
@@ -260,8 +260,7 @@ TEST_F(ConfigFile, BrokenLinesAreSkippedWithWarningsAndTheRestRestored) {
   const std::string file = config.string();
   const std::vector<std::string> expected = {
       file + ":2: skipped: no such command or variable 'no_such_variable'",
-      file + ":3: skipped: message_scale refuses the value",
-      file + ":4: skipped: display_message_method needs a value"};
+      file + ":3: skipped: message_scale refuses the value"};
   EXPECT_EQ(run.Warnings(), expected);
   EXPECT_EQ(host->Warnings(), expected);
   EXPECT_FALSE(*Plugin().showGoalMessages);
