@@ -35,14 +35,18 @@ Gui::Gui(Recorder& record, std::filesystem::path fontsFolder)
   // 65536 vertices (ImDrawCmd::VtxOffset): many lines of small text need
   // them, and without them Dear ImGui aborts the frame.
   io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
-  io.Fonts->AddFontDefault();
+  defaultFont_ = io.Fonts->AddFontDefault();
   const std::filesystem::path canvasFont = FindFontFile(kCanvasFontFile);
   if (!canvasFont.empty()) {
     // Rasterised large and drawn scaled down, so big canvas text stays sharp
     // in pictures; sizes are measured from the font's outlines either way.
     canvasFont_ = io.Fonts->AddFontFromFileTTF(canvasFont.string().c_str(), 64.0f);
   }
-  if (!canvasFont_) canvasFont_ = io.Fonts->Fonts[0];
+  if (canvasFont_) {
+    canvasFontFile_ = canvasFont;
+  } else {
+    canvasFont_ = defaultFont_;
+  }
   BuildAtlas();
   ImGui::SetCurrentContext(previous ? previous : context_);
 }
@@ -92,6 +96,7 @@ void Gui::BeginFrame(float width, float height, float deltaSeconds, bool addRequ
       if (ImFont* font =
               io.Fonts->AddFontFromFileTTF(request.file.string().c_str(), request.pixels)) {
         fonts_[request.name] = font;
+        fontFiles_[request.name] = request.file;
       }
     }
     pending_.clear();
@@ -125,6 +130,10 @@ std::tuple<int, ImFont*> Gui::LoadFont(const std::string& fontName, const std::s
     pending_.push_back(FontRequest{fontName, file, static_cast<float>(pixelSize)});
   }
   return {0, nullptr};
+}
+
+ImFont* Gui::WindowFont() const {
+  return fonts_.empty() ? defaultFont_ : fonts_.begin()->second;
 }
 
 ImFont* Gui::GetFont(const std::string& fontName) {

@@ -38,6 +38,15 @@ class Gui final : public sdk::GuiManagerBackend {
   void HoldFontRequests(bool hold) { holdFonts_ = hold; }
   // The font the canvas measures and draws with.
   ImFont* CanvasFont() const { return canvasFont_; }
+  // The font a plugin's window draws with: the one the plugin asked for
+  // once it has joined the atlas, Dear ImGui's default before. Not a call
+  // of the plugin's, so not recorded.
+  ImFont* WindowFont() const;
+  // The files the canvas font and the font Dear ImGui starts with came
+  // from; the default is built in, so its path is empty.
+  const std::filesystem::path& CanvasFontFile() const { return canvasFontFile_; }
+  // The files of the fonts the plugin asked for, by name, once loaded.
+  const std::map<std::string, std::filesystem::path>& LoadedFontFiles() const { return fontFiles_; }
   // The atlas pixels, RGBA, for pictures.
   const std::uint8_t* AtlasPixels(int& width, int& height) const;
 
@@ -70,9 +79,12 @@ class Gui final : public sdk::GuiManagerBackend {
   std::filesystem::path fontsFolder_;
   ImGuiContext* context_ = nullptr;
   ImFont* canvasFont_ = nullptr;
+  ImFont* defaultFont_ = nullptr;
   bool holdFonts_ = false;
   std::vector<FontRequest> pending_;
   std::map<std::string, ImFont*> fonts_;
+  std::map<std::string, std::filesystem::path> fontFiles_;
+  std::filesystem::path canvasFontFile_;
 };
 
 }  // namespace host

@@ -383,6 +383,8 @@ void SimulatedHost::InspectOverlay(OverlayFrame& overlay) {
   overlay.windowX = window->Pos.x;
   overlay.windowY = window->Pos.y;
   if (!window->Active || window->Hidden) return;
+  overlay.clipMaxX = window->InnerClipRect.Max.x;
+  overlay.clipMaxY = window->InnerClipRect.Max.y;
   const ImVector<ImDrawVert>& vertices = window->DrawList->VtxBuffer;
   if (vertices.empty()) return;
   overlay.visible = true;

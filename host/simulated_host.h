@@ -56,6 +56,9 @@ struct OverlayFrame {
   // (corner and size).
   float boxX = 0, boxY = 0, boxWidth = 0, boxHeight = 0;
   std::string text;  // what its items wrote, from Dear ImGui's text log
+  // Where the window stops letting its content show. Dear ImGui keeps a window's
+  // size within the display, so a text wider than the screen is cut here.
+  float clipMaxX = 0, clipMaxY = 0;
 };
 
 // A host that behaves like the real one: it opens the plugin library through

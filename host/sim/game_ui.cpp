@@ -109,8 +109,9 @@ std::vector<UiMessage> GameUi::Visible(double now, Vector2 screen, const ImFont*
     message.shownAt = line->shownAt;
     message.title = line->sender;
     message.text = line->text;
-    const float width =
-        std::min(TextWidth(font, ChatLineText(message)), kChatBoxWidth - 2.0f * kChatPadding);
+    const float whole = TextWidth(font, ChatLineText(message));
+    const float width = std::min(whole, kChatBoxWidth - 2.0f * kChatPadding);
+    message.cut = whole > width;
     message.rect = Rect{kMargin + kChatPadding, row, width, kChatRowPixels};
     visible.push_back(std::move(message));
     row += kChatRowPixels;

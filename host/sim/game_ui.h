@@ -36,6 +36,7 @@ struct UiMessage {
   std::string text;
   std::string texture;  // toasts: the icon's texture name
   Rect rect;            // toasts: the whole toast; chat: the line
+  bool cut = false;     // chat: the line is longer than the box
 };
 
 // The game's own interface for plugin messages: toasts stacked in the top

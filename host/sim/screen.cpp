@@ -1,7 +1,9 @@
 #include "screen.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "glyphs.h"
 #include "simulated_host.h"
 
 namespace sim {
@@ -16,7 +18,77 @@ bool IsOnScreenMethod(const std::string& method) {
   return method == "Default" || method == "NewDefault";
 }
 
+Rect Intersection(const Rect& a, float minX, float minY, float maxX, float maxY) {
+  const float left = std::max(a.x, minX);
+  const float top = std::max(a.y, minY);
+  const float right = std::min(a.x + a.width, maxX);
+  const float bottom = std::min(a.y + a.height, maxY);
+  if (!(right > left && bottom > top)) return Rect{left, top, 0.0f, 0.0f};
+  return Rect{left, top, right - left, bottom - top};
+}
+
+bool IsEmpty(const Rect& rect) {
+  return !(rect.width > 0.0f && rect.height > 0.0f);
+}
+
+// Within a hundredth of a pixel: an intersection's width is a difference of
+// edges and need not round back to the width it came from.
+bool SameArea(const Rect& a, const Rect& b) {
+  const auto near = [](float x, float y) { return std::fabs(x - y) < 0.01f; };
+  return near(a.x, b.x) && near(a.y, b.y) && near(a.width, b.width) && near(a.height, b.height);
+}
+
+// What of `message` shows on a screen of that size, and, within a window's
+// clip rectangle, of that window: Dear ImGui keeps a window's size inside
+// the display, so text wider than the screen is cut at the window's edge
+// before it reaches the screen's.
+void SetShownPart(VisibleMessage& message, Vector2 screen, const Rect* window) {
+  const float width = static_cast<float>(screen.X);
+  const float height = static_cast<float>(screen.Y);
+  const Rect onScreen = Intersection(message.rect, 0.0f, 0.0f, width, height);
+  message.shown = onScreen;
+  if (IsEmpty(onScreen)) {
+    message.cut = "off the screen";
+    return;
+  }
+  if (window) {
+    message.shown = Intersection(onScreen, window->x, window->y, window->x + window->width,
+                                 window->y + window->height);
+    if (IsEmpty(message.shown)) {
+      message.cut = "outside its window";
+      return;
+    }
+    if (!SameArea(message.shown, onScreen)) {
+      message.cut = "cut at the window's edge, which Dear ImGui keeps inside the screen";
+      return;
+    }
+  }
+  if (!SameArea(onScreen, message.rect)) message.cut = "cut at the screen's edge";
+}
+
+// A message as written and as `font` draws it.
+VisibleMessage Sight(const char* method, const std::string& text, const Rect& rect, double since,
+                     const ImFont* font) {
+  VisibleMessage message;
+  message.method = method;
+  message.text = text;
+  message.rect = rect;
+  message.shown = rect;
+  message.since = since;
+  host::DrawnText drawn = host::TextAsDrawn(font, text);
+  message.drawn = std::move(drawn.text);
+  message.missingGlyphs = drawn.missing;
+  return message;
+}
+
 }  // namespace
+
+const char* FontOf(const std::string& method) {
+  if (method == "Default") return "the canvas font";
+  if (method == "NewDefault") return "the overlay's font";
+  if (method == "Notification") return "the toast's font";
+  return "the chat box's font";
+}
 
 bool SameMessage(const VisibleMessage& a, const VisibleMessage& b) {
   if (a.method != b.method || a.text != b.text) return false;
@@ -28,7 +100,8 @@ bool SameView(const Screen& a, const Screen& b) {
   for (std::size_t i = 0; i < a.messages.size(); ++i) {
     const VisibleMessage& left = a.messages[i];
     const VisibleMessage& right = b.messages[i];
-    if (left.method != right.method || left.text != right.text || !(left.rect == right.rect)) {
+    if (left.method != right.method || left.text != right.text || !(left.rect == right.rect) ||
+        left.cut != right.cut || !(left.shown == right.shown) || left.drawn != right.drawn) {
       return false;
     }
   }
@@ -37,23 +110,44 @@ bool SameView(const Screen& a, const Screen& b) {
 
 Screen LookAt(host::SimulatedHost& host, const GameUi& ui, double now, const Screen& previous) {
   Screen screen;
+  host::Gui& gui = host.Interface();
+  const Vector2 size = host.Screen();
   for (const host::CanvasString& drawn : host.ScreenCanvas().Strings()) {
     // Blank text, or text scaled to nothing, leaves no mark.
-    if (!HasInk(drawn.text) || !(drawn.size.X > 0.0f && drawn.size.Y > 0.0f)) continue;
-    screen.messages.push_back(
-        VisibleMessage{"Default", drawn.text,
-                       Rect{drawn.position.X, drawn.position.Y, drawn.size.X, drawn.size.Y}, now});
+    const bool blank = !HasInk(drawn.text);
+    if (blank || !(drawn.size.X > 0.0f && drawn.size.Y > 0.0f)) {
+      screen.unseen.push_back(UnseenText{"Default", drawn.text, blank});
+      continue;
+    }
+    VisibleMessage message = Sight(
+        "Default", drawn.text, Rect{drawn.position.X, drawn.position.Y, drawn.size.X, drawn.size.Y},
+        now, gui.CanvasFont());
+    SetShownPart(message, size, nullptr);
+    screen.messages.push_back(std::move(message));
   }
   const host::OverlayFrame& overlay = host.LastOverlay();
   if (overlay.visible) {
     // The text's own box, as for the other methods.
     const Rect box{overlay.boxX, overlay.boxY, overlay.boxWidth, overlay.boxHeight};
-    screen.messages.push_back(VisibleMessage{"NewDefault", overlay.text, box, now});
+    // The text starts at the window's corner, inside the half padding Dear
+    // ImGui clips there: that sliver is the glyphs' side bearing, not ink,
+    // so only the far edges, where a window too big for the screen is cut
+    // short, count.
+    const Rect window{overlay.windowX, overlay.windowY, overlay.clipMaxX - overlay.windowX,
+                      overlay.clipMaxY - overlay.windowY};
+    VisibleMessage message = Sight("NewDefault", overlay.text, box, now, gui.WindowFont());
+    SetShownPart(message, size, &window);
+    screen.messages.push_back(std::move(message));
+  } else if (overlay.drawn && !HasInk(overlay.text)) {
+    screen.unseen.push_back(UnseenText{"NewDefault", overlay.text, true});
   }
-  for (const UiMessage& message : ui.Visible(now, host.Screen(), host.Interface().CanvasFont())) {
-    const bool toast = message.kind == UiMessage::Kind::Toast;
-    screen.messages.push_back(VisibleMessage{toast ? "Notification" : "Chat", message.text,
-                                             message.rect, message.shownAt});
+  // The game's own interface draws in the canvas font here.
+  for (const UiMessage& shown : ui.Visible(now, size, gui.CanvasFont())) {
+    const bool toast = shown.kind == UiMessage::Kind::Toast;
+    VisibleMessage message = Sight(toast ? "Notification" : "Chat", shown.text, shown.rect,
+                                   shown.shownAt, gui.CanvasFont());
+    if (shown.cut) message.cut = "cut at the chat box's edge";
+    screen.messages.push_back(std::move(message));
   }
 
   // One to one: of two alike, each keeps the time of its own first showing.

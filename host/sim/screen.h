@@ -14,15 +14,36 @@ namespace sim {
 // A message the player can see, by the display method that put it there.
 struct VisibleMessage {
   std::string method;  // "Default", "NewDefault", "Notification" or "Chat"
-  std::string text;
-  Rect rect;  // in screen pixels
+  std::string text;    // as the plugin wrote it
+  Rect rect;           // in screen pixels
   double since = 0.0;
+  // The text as the method's font draws it: each character without a glyph
+  // there shows as '?'; `missingGlyphs` counts them.
+  std::string drawn;
+  int missingGlyphs = 0;
+  // The part of `rect` the player sees, and why it is less than all of it:
+  // empty when the whole text shows.
+  Rect shown;
+  std::string cut;
+};
+
+// Text the plugin drew this frame that leaves no mark: blank, or scaled to
+// nothing.
+struct UnseenText {
+  std::string method;
+  std::string text;
+  bool blank = false;  // otherwise it has no size
 };
 
 // Everything visible at one moment, in the order it appeared.
 struct Screen {
   std::vector<VisibleMessage> messages;
+  std::vector<UnseenText> unseen;
 };
+
+// The words for the font each method is drawn with here: "the overlay's
+// font".
+const char* FontOf(const std::string& method);
 
 // Whether two screens look the same to the player.
 bool SameView(const Screen& a, const Screen& b);

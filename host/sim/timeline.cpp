@@ -21,6 +21,33 @@ std::string Pixels(float value) {
   return text == "-0" ? "0" : text;
 }
 
+std::string Corner(const Rect& rect) {
+  return "(" + Pixels(rect.x) + ", " + Pixels(rect.y) + ")";
+}
+
+std::string Size(const Rect& rect) {
+  return Pixels(rect.width) + "x" + Pixels(rect.height);
+}
+
+// " (1 character has no glyph in the overlay's font and shows as ?)"
+std::string MissingGlyphs(const VisibleMessage& message) {
+  if (message.missingGlyphs == 0) return {};
+  const bool one = message.missingGlyphs == 1;
+  return " (" + std::to_string(message.missingGlyphs) +
+         (one ? " character has" : " characters have") + " no glyph in " + FontOf(message.method) +
+         (one ? " and shows as ?)" : " and show as ?)");
+}
+
+// ", cut at the screen's edge: (0, 359), 960x80 of it shows"
+std::string ShownPart(const VisibleMessage& message) {
+  if (message.cut.empty()) return {};
+  if (!(message.shown.width > 0.0f && message.shown.height > 0.0f)) {
+    return ", " + message.cut + ": none of it shows";
+  }
+  return ", " + message.cut + ": " + Corner(message.shown) + ", " + Size(message.shown) +
+         " of it shows";
+}
+
 }  // namespace
 
 void TimelinePrinter::Add(Entry entry) {
@@ -67,6 +94,12 @@ void TimelinePrinter::OnScreen(double time, const Screen& screen) {
       if (!matched[i] && SameMessage(sight.message, screen.messages[i])) {
         matched[i] = true;
         stays = true;
+        // A window fits its size to its text a frame late, so what of it
+        // shows is the latest: the part in view while it stays.
+        sight.message.drawn = screen.messages[i].drawn;
+        sight.message.missingGlyphs = screen.messages[i].missingGlyphs;
+        sight.message.shown = screen.messages[i].shown;
+        sight.message.cut = screen.messages[i].cut;
       }
     }
     if (stays) {
@@ -95,9 +128,8 @@ void TimelinePrinter::Write(const Entry& entry) {
   }
   const VisibleMessage& message = entry.message;
   const Rect& rect = message.rect;
-  out_ << "sees \"" << message.text << "\" by " << message.method << " at (" << Pixels(rect.x)
-       << ", " << Pixels(rect.y) << "), " << Pixels(rect.width) << "x" << Pixels(rect.height)
-       << ", "
+  out_ << "sees \"" << message.drawn << "\" by " << message.method << MissingGlyphs(message)
+       << " at " << Corner(rect) << ", " << Size(rect) << ShownPart(message) << ", "
        << (entry.until < 0.0 ? std::string("still showing at the end")
                              : "until " + Seconds(entry.until))
        << '\n';

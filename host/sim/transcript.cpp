@@ -6,12 +6,27 @@ namespace sim {
 
 namespace {
 
-std::string MessageFields(const VisibleMessage& message) {
-  const Rect& rect = message.rect;
-  return "\"text\": " + JsonString(message.text) + ", \"method\": " + JsonString(message.method) +
-         ", \"rect\": {\"x\": " + JsonNumber(rect.x) + ", \"y\": " + JsonNumber(rect.y) +
+std::string RectFields(const Rect& rect) {
+  return "{\"x\": " + JsonNumber(rect.x) + ", \"y\": " + JsonNumber(rect.y) +
          ", \"width\": " + JsonNumber(rect.width) + ", \"height\": " + JsonNumber(rect.height) +
          "}";
+}
+
+// "text" is what the player sees. Characters the method's font has no glyph
+// for add the text as written and their count; text not wholly in view adds
+// the part that shows and why.
+std::string MessageFields(const VisibleMessage& message) {
+  std::string fields = "\"text\": " + JsonString(message.drawn) +
+                       ", \"method\": " + JsonString(message.method) +
+                       ", \"rect\": " + RectFields(message.rect);
+  if (message.missingGlyphs > 0) {
+    fields += ", \"written\": " + JsonString(message.text) +
+              ", \"missingGlyphs\": " + std::to_string(message.missingGlyphs);
+  }
+  if (!message.cut.empty()) {
+    fields += ", \"shown\": " + RectFields(message.shown) + ", \"cut\": " + JsonString(message.cut);
+  }
+  return fields;
 }
 
 }  // namespace
