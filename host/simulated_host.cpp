@@ -101,6 +101,7 @@ bool SimulatedHost::Load(std::string& error) {
     return false;
   }
 
+  firedSinceLoad_.clear();
   services_ =
       std::make_unique<PluginServices>(record_, clock_, game_, gui_, options_.dataFolder, ++loads_);
   gameWrapper_ = std::make_shared<GameWrapper>(services_.get());
@@ -129,6 +130,7 @@ bool SimulatedHost::Load(std::string& error) {
 void SimulatedHost::ReleasePlugin(bool keepPendingTimers) {
   // The GUI side lets go of the window before the plugin may go away.
   OnGuiSide([this] { guiInput_.window = nullptr; });
+  firedSinceLoad_.clear();
   plugin_->onUnload();
   if (windowOpen_ && window_) window_->OnWindowClose();
   windowOpen_ = false;
@@ -254,7 +256,9 @@ void SimulatedHost::Advance(double seconds) {
 }
 
 void SimulatedHost::FireEvent(const std::string& eventName) {
-  if (services_) services_->Fire(eventName);
+  if (!services_) return;
+  firedSinceLoad_[eventName] = clock_.Now();
+  services_->Fire(eventName);
 }
 
 void SimulatedHost::OnGuiSide(const std::function<void()>& work) {

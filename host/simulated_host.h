@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,6 +139,10 @@ class SimulatedHost {
   void OnGuiSide(const std::function<void()>& work);
   RenderThread* GuiThread() { return renderThread_.get(); }
   void FireEvent(const std::string& eventName);
+  // The game events fired since the plugin was last loaded, each with the
+  // time it last fired: what the loaded plugin can have heard. Empty while
+  // no plugin is loaded.
+  const std::map<std::string, double>& FiredSinceLoad() const { return firedSinceLoad_; }
   Console::Outcome Execute(const std::string& line) { return console_.Execute(line); }
 
   void SetScreen(Vector2 size) { screen_ = size; }
@@ -224,6 +229,7 @@ class SimulatedHost {
   SettingsWindow settings_;
   ConsoleLineQueue settingsChanges_;
   std::vector<std::string> warnings_;
+  std::map<std::string, double> firedSinceLoad_;
 };
 
 }  // namespace host

@@ -2,7 +2,10 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <sstream>
 
 #include "event_names.h"
@@ -72,9 +75,70 @@ void Runner::Observe() {
   ui_.Collect(host_);
   const double now = host_.Time().Now();
   Screen next = LookAt(host_, ui_, now, screen_);
+  if (awaitingSight_) CheckAwaitedSight(next);
   if (SameView(next, screen_)) return;
   screen_ = std::move(next);
   for (RunObserver* observer : observers_) observer->OnScreen(now, screen_);
+}
+
+void Runner::CheckAwaitedSight(const Screen& next) {
+  for (const VisibleMessage& message : next.messages) {
+    if (message.since >= eventTime_) {
+      awaitingSight_ = false;
+      return;
+    }
+  }
+  if (host_.FrameCount() <= eventFrame_) return;
+  awaitingSight_ = false;
+  std::string note;
+  for (const UnseenText& unseen : next.unseen) {
+    note = unseen.blank ? "shows an empty reminder by " + unseen.method + ": nothing to see"
+                        : "shows " + Quoted(unseen.text) + " by " + unseen.method +
+                              " at a size of nothing: nothing to see";
+  }
+  if (note.empty()) {
+    for (const VisibleMessage& message : next.messages) {
+      if (message.method != "Default" && message.method != "NewDefault") continue;
+      note = "shows " + Quoted(message.drawn) + " by " + message.method +
+             " again: it is on the screen already, and stays";
+    }
+  }
+  if (note.empty()) note = "shows nothing; " + HostReport();
+  // Written straight to the observers: Note would look at the screen again.
+  for (RunObserver* observer : observers_) observer->OnNote(host_.Time().Now(), note);
+}
+
+std::string Runner::HostReport() {
+  const std::map<std::string, double>& fired = host_.FiredSinceLoad();
+  const auto lastFired = [&fired](const char* shortName) {
+    const std::optional<std::string> name = ResolveEventName(shortName);
+    const auto found = name ? fired.find(*name) : fired.end();
+    return found == fired.end() ? -1.0 : found->second;
+  };
+  const auto yesNo = [](bool value) { return value ? "yes" : "no"; };
+  const double countdown = lastFired("countdown");
+  const double matchEnd = std::max(lastFired("match_ended"), lastFired("leave_match"));
+  const double replayBegin = lastFired("replay_begin");
+  const host::GameState& game = host_.Game();
+  std::string report = std::string("the game reports mode ") + host::ModeName(game.mode) +
+                       ", countdown since the plugin was loaded " + yesNo(countdown >= 0.0);
+  if (countdown >= 0.0 && matchEnd >= countdown) report += " (a match has ended since)";
+  report += std::string(", goal replay since the plugin was loaded ") +
+            yesNo(replayBegin >= 0.0 && replayBegin > lastFired("replay_end")) +
+            ", watched replay " + yesNo(game.watchingReplay) + ", spectator " +
+            yesNo(game.spectator) + ", playlist " +
+            (game.playlist ? std::to_string(*game.playlist) : std::string("none"));
+  std::string changed;
+  for (const host::ConsoleVariable* variable : host_.Cvars().Variables()) {
+    if (!variable->ownedByPlugin()) continue;
+    const std::string& byDefault = variable->registration().defaultValue;
+    if (variable->text() == byDefault) continue;
+    changed += (changed.empty() ? "" : ", ") + variable->registration().name + " " +
+               Quoted(variable->text()) + " (default " + Quoted(byDefault) + ")";
+  }
+  report += "; the plugin's settings that differ from their defaults: " +
+            (changed.empty() ? std::string("none") : changed);
+  return report;
 }
 
 // After what led to it has been reported.
@@ -102,6 +166,7 @@ bool Runner::Start(const Scenario& scenario, std::string& error) {
 }
 
 bool Runner::Restart(std::string& error) {
+  awaitingSight_ = false;
   host::ConfigRun run;
   if (host_.Restart(run, error)) return true;
   if (!host_.IsLoaded()) error = "cannot start again: " + error;
@@ -153,8 +218,8 @@ bool Runner::Run(const Step& step, std::string& error) {
   return ok;
 }
 
-// A goal or a match end that shows nothing says so, with what the game
-// reported at that moment; why the plugin held back is the plugin's to know.
+// A goal or a match end that shows nothing says so, with what the host knows
+// at that moment; why the plugin held back is the plugin's to know.
 void Runner::RunEvent(const Step& step) {
   const std::string name = ShortEventName(step.text);
   Observe();
@@ -162,19 +227,16 @@ void Runner::RunEvent(const Step& step) {
   host_.FireEvent(step.text);
   Observe();
   const bool ends = name == "match_ended" || name == "leave_match";
-  if (host_.IsLoaded() && (name == "goal" || ends) && displayCalls_ == before) {
-    const host::GameState& game = host_.Game();
-    const auto yesNo = [](bool value) { return value ? "yes" : "no"; };
-    Note(std::string("shows nothing; the game reports mode ") + host::ModeName(game.mode) +
-         ", countdown since the last match end " + yesNo(countdownSeen_) + ", goal replay " +
-         yesNo(goalReplay_) + ", watched replay " + yesNo(game.watchingReplay) + ", spectator " +
-         yesNo(game.spectator) + ", playlist " +
-         (game.playlist ? std::to_string(*game.playlist) : std::string("none")));
+  if (!host_.IsLoaded() || !(name == "goal" || ends)) return;
+  if (displayCalls_ == before) {
+    Note("shows nothing; " + HostReport());
+    return;
   }
-  if (name == "countdown") countdownSeen_ = true;
-  if (ends) countdownSeen_ = false;
-  if (name == "replay_begin") goalReplay_ = true;
-  if (name == "replay_end") goalReplay_ = false;
+  awaitingSight_ = true;
+  eventTime_ = host_.Time().Now();
+  eventFrame_ = host_.FrameCount();
+  // A toast or a chat line is on the screen at once; text waits for a frame.
+  Observe();
 }
 
 bool Runner::RunConsole(const Step& step, std::string& error) {
@@ -222,6 +284,8 @@ bool Runner::RunPluginCommand(const std::vector<std::string>& words, std::string
     return true;
   }
   if (action != "load" && host_.IsLoaded()) {
+    // What the plugin was about to show goes with it.
+    awaitingSight_ = false;
     host_.Unload();
     Note("plugin unloaded");
   }

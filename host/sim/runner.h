@@ -64,6 +64,13 @@ class Runner {
   void Error(const std::string& error);
   // Reports the calls made since the last look, then the screen if it changed.
   void Observe();
+  // After an event that put something up: says so when the frame shows
+  // nothing new (an empty reminder, text of no size, the same reminder).
+  void CheckAwaitedSight(const Screen& next);
+  // Why an event may have shown nothing, from what the host knows: the
+  // game's state, the events fired since the plugin was loaded, and the
+  // plugin's settings that differ from their registered defaults.
+  std::string HostReport();
   void AfterFrame();
   void Note(const std::string& note);
 
@@ -78,10 +85,12 @@ class Runner {
   int failedLine_ = 0;
   // Calls by which the plugin shows something, counted as reported.
   std::uint64_t displayCalls_ = 0;
-  // What the game has done, as the host saw it: a kickoff countdown since
-  // the last match end, and a goal replay playing.
-  bool countdownSeen_ = false;
-  bool goalReplay_ = false;
+  // An event that made the plugin put something up, until the screen shows
+  // something new or a frame has been drawn without: then the timeline says
+  // why nothing new shows.
+  bool awaitingSight_ = false;
+  double eventTime_ = 0.0;
+  std::uint64_t eventFrame_ = 0;
   bool finished_ = false;
 };
 

@@ -138,7 +138,9 @@ TEST_F(TimelineTest, TheConsoleAnswersAndSilentEventsSaySo) {
       "console: message_scale 11 \u2192 10 (its maximum)\n",
       "console: message_scale = \"10\"\n",
       "event goal\n    1.500    shows nothing; the game reports mode online, countdown since the "
-      "last match end yes, goal replay yes, watched replay no, spectator no, playlist 0\n",
+      "plugin was loaded yes, goal replay since the plugin was loaded yes, watched replay no, "
+      "spectator no, playlist 0; the plugin's settings that differ from their defaults: "
+      "message_scale '10' (default '5')\n",
       "> plugin reload Tallowmere\n",
       "plugin unloaded\n    1.500    plugin loaded\n",
       "console: no plugin 'other' here",
@@ -147,6 +149,45 @@ TEST_F(TimelineTest, TheConsoleAnswersAndSilentEventsSaySo) {
   for (const char* part : expected) EXPECT_NE(timeline.find(part), std::string::npos) << part;
   EXPECT_EQ(Count(timeline, "plugin loaded"), 2) << timeline;
   EXPECT_EQ(Count(timeline, "shows nothing"), 1) << "the goal after the replay shows\n" << timeline;
+}
+
+// An event that puts nothing new in sight says why: settings a player changed
+// (the host's record of them, not the plugin's checks), an empty reminder,
+// text of no size, or the reminder already on the screen. What the note
+// says the game did is counted from the plugin's load, so a reload mid-match
+// does not borrow the countdown the old plugin heard.
+TEST_F(TimelineTest, AnEventThatShowsNothingNewSaysWhy) {
+  Play(std::string(kMatch) +
+       "> display_message_method chat\nevent goal\n"
+       "> display_message_method Default\n> show_goal_messages 0\nevent goal\n"
+       "> show_goal_messages 1\n> goal_messages ,,,\nevent goal\nwait 1\n"
+       "> goal_messages Same\nevent goal\nwait 1\nevent goal\nwait 1\n"
+       "> message_scale 0\n> goal_messages Tiny\nevent goal\nwait 1\n"
+       "> plugin reload\nevent goal\nwait 1\n"
+       "event countdown\nwait 1.5\nevent match_ended\nevent goal\n");
+  const std::string timeline = Finish();
+  const char* const expected[] = {
+      "event goal\n    1.500    shows nothing; the game reports mode online, countdown since the "
+      "plugin was loaded yes, goal replay since the plugin was loaded no, watched replay no, "
+      "spectator no, playlist 0; the plugin's settings that differ from their defaults: "
+      "display_message_method 'chat' (default 'Default')",
+      "event goal\n    1.500    shows nothing; the game reports mode online, countdown since the "
+      "plugin was loaded yes, goal replay since the plugin was loaded no, watched replay no, "
+      "spectator no, playlist 0; the plugin's settings that differ from their defaults: "
+      "show_goal_messages '0' (default '1')\n",
+      "event goal\n    1.517    shows an empty reminder by Default: nothing to see\n",
+      "event goal\n    3.517    shows 'Same' by Default again: it is on the screen already, and "
+      "stays\n",
+      "event goal\n    4.517    shows 'Tiny' by Default at a size of nothing: nothing to see\n",
+      "plugin loaded\n    5.500  event goal\n    5.500    shows nothing; the game reports mode "
+      "online, countdown since the plugin was loaded no,",
+      "event goal\n    8.000    shows nothing; the game reports mode online, countdown since the "
+      "plugin was loaded yes (a match has ended since),",
+  };
+  for (const char* part : expected) {
+    EXPECT_NE(timeline.find(part), std::string::npos) << part << "\nin\n" << timeline;
+  }
+  EXPECT_EQ(Count(timeline, "shows nothing"), 4) << timeline;
 }
 
 }  // namespace
