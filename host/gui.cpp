@@ -96,7 +96,6 @@ void Gui::BeginFrame(float width, float height, float deltaSeconds, bool addRequ
       if (ImFont* font =
               io.Fonts->AddFontFromFileTTF(request.file.string().c_str(), request.pixels)) {
         fonts_[request.name] = font;
-        fontFiles_[request.name] = request.file;
       }
     }
     pending_.clear();

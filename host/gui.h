@@ -42,11 +42,9 @@ class Gui final : public sdk::GuiManagerBackend {
   // once it has joined the atlas, Dear ImGui's default before. Not a call
   // of the plugin's, so not recorded.
   ImFont* WindowFont() const;
-  // The files the canvas font and the font Dear ImGui starts with came
-  // from; the default is built in, so its path is empty.
+  // The file the canvas font came from; empty when none was found and
+  // Dear ImGui's own, built in, stands in.
   const std::filesystem::path& CanvasFontFile() const { return canvasFontFile_; }
-  // The files of the fonts the plugin asked for, by name, once loaded.
-  const std::map<std::string, std::filesystem::path>& LoadedFontFiles() const { return fontFiles_; }
   // The atlas pixels, RGBA, for pictures.
   const std::uint8_t* AtlasPixels(int& width, int& height) const;
 
@@ -83,7 +81,6 @@ class Gui final : public sdk::GuiManagerBackend {
   bool holdFonts_ = false;
   std::vector<FontRequest> pending_;
   std::map<std::string, ImFont*> fonts_;
-  std::map<std::string, std::filesystem::path> fontFiles_;
   std::filesystem::path canvasFontFile_;
 };
 

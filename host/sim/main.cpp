@@ -55,6 +55,24 @@ std::string OverlayFontNote(host::SimulatedHost& host) {
          " (scripts/fetch-overlay-font.sh fetches it)";
 }
 
+// Where this run's plugin, settings page and fonts come from: a copy of the
+// program still loads them from the build folder it was built in.
+std::string SourcesNote(host::SimulatedHost& host) {
+  const auto full = [](const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::weakly_canonical(path, error);
+    return (error ? path : absolute).string();
+  };
+  const std::filesystem::path canvasFont = host.Interface().CanvasFontFile();
+  const std::filesystem::path overlayFont = host.Interface().FindFontFile("Ubuntu-Bold.ttf");
+  return "module: " + full(host.ModulePath()) + "\nsettings pages: " + full(host.SettingsFolder()) +
+         "\ncanvas, toast and chat font: " +
+         (canvasFont.empty() ? std::string("Dear ImGui's own") : full(canvasFont)) +
+         "\noverlay font file: " +
+         (overlayFont.empty() ? std::string("none, Dear ImGui's own stands in")
+                              : full(overlayFont));
+}
+
 int Fail(const std::string& message, int status) {
   std::cerr << "tallowmere-sim: " << message << '\n';
   return status;
@@ -155,7 +173,8 @@ int main(int argc, char** argv) {
 
   timelineOut << scenarioPath << ": " << host.Screen().X << 'x' << host.Screen().Y << ", "
               << options.framesPerSecond << " frames per second\n"
-              << OverlayFontNote(host) << '\n';
+              << OverlayFontNote(host) << '\n'
+              << SourcesNote(host) << '\n';
   const bool played = runner.Play(scenario, error) && (!options.preview || runner.Preview(error));
   std::string exitError;
   const bool saved = runner.Finish(exitError);

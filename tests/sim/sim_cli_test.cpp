@@ -191,7 +191,9 @@ TEST_F(SimProgramTest, TranscriptOnStandardOutputStaysPure) {
 
 // The timeline's header says which font the overlay was measured in: the
 // game's own when the build found it beside the module, else the stand-in.
-TEST_F(SimProgramTest, TimelineHeaderNamesTheOverlayFont) {
+// The header says which module, settings pages and fonts this run loaded:
+// a copy of the program loads them from the folder it was built in.
+TEST_F(SimProgramTest, TimelineHeaderNamesWhatTheRunLoaded) {
   const Outcome outcome = Run({Write("short.scenario", "wait 1\n")});
   ASSERT_TRUE(outcome.exited);
   EXPECT_EQ(outcome.status, 0) << outcome.err;
@@ -204,6 +206,18 @@ TEST_F(SimProgramTest, TimelineHeaderNamesTheOverlayFont) {
   EXPECT_EQ(line, fetched ? "overlay font: Ubuntu-Bold.ttf, the game's own"
                           : "overlay font: DejaVuSans-Bold.ttf, standing in for Ubuntu-Bold.ttf "
                             "(scripts/fetch-overlay-font.sh fetches it)");
+  const std::filesystem::path built = std::filesystem::canonical(ModulePath().parent_path());
+  const std::string expected[] = {
+      "module: " + (built / ModulePath().filename()).string(),
+      "settings pages: " + (built / "plugins" / "settings").string(),
+      "canvas, toast and chat font: /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+      "overlay font file: " + (fetched ? (built / "data" / "fonts" / "Ubuntu-Bold.ttf").string()
+                                       : "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"),
+  };
+  for (const std::string& next : expected) {
+    std::getline(lines, line);
+    EXPECT_EQ(line, next);
+  }
 }
 
 // A run started from a config file restores it before the first step, says
