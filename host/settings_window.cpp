@@ -101,6 +101,46 @@ bool IsControl(SettingsKind kind) {
   }
 }
 
+// A slider's value is written beside it, not inside: Dear ImGui centres the
+// value in the frame, where the handle covers a digit of it at every value
+// near the middle. The track, the value and the label share the width other
+// controls take, so labels line up down the page.
+// Offsets are from the control's start: within a group, Dear ImGui's SameLine
+// counts from the group's.
+struct SliderLayout {
+  float width = 0.0f;      // the width other controls take before their label
+  float valueLeft = 0.0f;  // where the value begins
+};
+
+SliderLayout BeginSlider(const std::string& label, const std::string& shown) {
+  SliderLayout layout;
+  const float gap = ImGui::GetStyle().ItemInnerSpacing.x;
+  const float valueWidth =
+      std::max(ImGui::CalcTextSize("-00.000").x, ImGui::CalcTextSize(shown.c_str()).x);
+  layout.width = ImGui::CalcItemWidth();
+  layout.valueLeft = std::max(1.0f, layout.width - valueWidth);
+  ImGui::BeginGroup();
+  ImGui::PushID(label.c_str());
+  ImGui::SetNextItemWidth(std::max(1.0f, layout.valueLeft - gap));
+  return layout;
+}
+
+// After the slider itself: its value, its label, and where the track and
+// the value lie for `drawn`.
+void EndSlider(const SliderLayout& layout, const std::string& label, const std::string& shown,
+               DrawnControl& drawn) {
+  const float gap = ImGui::GetStyle().ItemInnerSpacing.x;
+  drawn.trackMaxX = ImGui::GetItemRectMax().x;
+  ImGui::SameLine(layout.valueLeft);
+  ImGui::TextUnformatted(shown.c_str());
+  drawn.valueMinX = ImGui::GetItemRectMin().x;
+  drawn.valueMaxX = ImGui::GetItemRectMax().x;
+  ImGui::SameLine(layout.width + gap);
+  ImGui::TextUnformatted(label.c_str());
+  ImGui::PopID();
+  ImGui::EndGroup();
+}
+
 }  // namespace
 
 void ConsoleLineQueue::Push(std::string line) {
@@ -201,11 +241,12 @@ void SettingsWindow::DrawPage(const SettingsPage& page, std::size_t pageIndex,
       ImGui::PushItemFlag(ImGuiItemFlags_Disabled, true);
       ImGui::PushStyleVar(ImGuiStyleVar_Alpha, ImGui::GetStyle().Alpha * 0.5f);
     }
+    DrawnControl drawn;
     ImGui::PushID(item.line);
-    DrawItem(item, std::to_string(pageIndex) + ":" + std::to_string(item.line), values, changes);
+    DrawItem(item, std::to_string(pageIndex) + ":" + std::to_string(item.line), values, changes,
+             drawn);
     ImGui::PopID();
     if (item.kind != SettingsKind::Separator) {
-      DrawnControl drawn;
       drawn.label = item.kind == SettingsKind::Text ? Shown(item.label, values) : item.label;
       drawn.kind = item.kind;
       drawn.live = live;
@@ -223,7 +264,8 @@ void SettingsWindow::DrawPage(const SettingsPage& page, std::size_t pageIndex,
 }
 
 void SettingsWindow::DrawItem(const SettingsItem& item, const std::string& key,
-                              const ShownValues& values, ConsoleLineQueue& changes) {
+                              const ShownValues& values, ConsoleLineQueue& changes,
+                              DrawnControl& drawn) {
   const ShownValue& value = ValueOf(values, item.cvar);
   const char* label = item.label.c_str();
   switch (item.kind) {
@@ -237,18 +279,25 @@ void SettingsWindow::DrawItem(const SettingsItem& item, const std::string& key,
     }
     case SettingsKind::FloatSlider: {
       float number = std::clamp(value.number, item.min, item.max);
-      if (ImGui::SliderFloat(label, &number, item.min, item.max, "%.3f")) {
+      char shown[32];
+      std::snprintf(shown, sizeof shown, "%.3f", static_cast<double>(number));
+      const SliderLayout layout = BeginSlider(item.label, shown);
+      if (ImGui::SliderFloat("##slider", &number, item.min, item.max, "")) {
         changes.Push(ChangeLine(item, FormatNumber(std::clamp(number, item.min, item.max))));
       }
+      EndSlider(layout, item.label, shown, drawn);
       break;
     }
     case SettingsKind::IntSlider: {
       const int low = static_cast<int>(std::ceil(item.min));
       const int high = static_cast<int>(std::floor(item.max));
       int number = std::clamp(static_cast<int>(std::lround(value.number)), low, high);
-      if (ImGui::SliderInt(label, &number, low, high)) {
+      const std::string shown = std::to_string(number);
+      const SliderLayout layout = BeginSlider(item.label, shown);
+      if (ImGui::SliderInt("##slider", &number, low, high, "")) {
         changes.Push(ChangeLine(item, std::to_string(std::clamp(number, low, high))));
       }
+      EndSlider(layout, item.label, shown, drawn);
       break;
     }
     case SettingsKind::FloatRange: {

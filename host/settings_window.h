@@ -38,6 +38,9 @@ struct DrawnControl {
   SettingsKind kind = SettingsKind::Text;
   bool live = true;
   float minX = 0, minY = 0, maxX = 0, maxY = 0;
+  // Sliders: where the handle's track ends and where the value written
+  // beside it lies.
+  float trackMaxX = 0, valueMinX = 0, valueMaxX = 0;
 };
 
 // The host's plugins settings window: a "Plugins" tab listing one page per
@@ -74,7 +77,7 @@ class SettingsWindow {
   void DrawPage(const SettingsPage& page, std::size_t pageIndex, const ShownValues& values,
                 ConsoleLineQueue& changes);
   void DrawItem(const SettingsItem& item, const std::string& key, const ShownValues& values,
-                ConsoleLineQueue& changes);
+                ConsoleLineQueue& changes, DrawnControl& drawn);
 
   mutable std::mutex mutex_;
   std::vector<SettingsPage> pages_;

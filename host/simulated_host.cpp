@@ -4,6 +4,8 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string_view>
 
 namespace host {
@@ -225,7 +227,34 @@ bool SimulatedHost::OperateSettings(const std::string& label, bool hasValue,
     return false;
   }
   ApplySettingsChanges();
+  NoteSliderClamp(label, value);
   return true;
+}
+
+// A slider goes no further than its ends and holds whole numbers if it is
+// an integer's: a number typed beyond that is noted as the console notes a
+// clamp, with the value the variable now has.
+void SimulatedHost::NoteSliderClamp(const std::string& label, const std::string& typed) {
+  for (const SettingsPage& page : settings_.Pages()) {
+    for (const SettingsItem& item : page.items) {
+      const bool slider =
+          item.kind == SettingsKind::FloatSlider || item.kind == SettingsKind::IntSlider;
+      if (!slider || item.label != label) continue;
+      const ConsoleVariable* variable = console_.Find(item.cvar);
+      const std::size_t start = typed.find_first_not_of(" \t");
+      const std::size_t end = typed.find_last_not_of(" \t");
+      if (!variable || start == std::string::npos) return;
+      const std::string number = typed.substr(start, end - start + 1);
+      char* parsedEnd = nullptr;
+      const float asked = std::strtof(number.c_str(), &parsedEnd);
+      if (*parsedEnd != '\0' || !std::isfinite(asked) || asked == variable->number()) return;
+      const char* why = " (a whole number)";
+      if (asked > item.max) why = " (its maximum)";
+      if (asked < item.min) why = " (its minimum)";
+      Remark("settings: \"" + label + "\" " + number + " \u2192 " + variable->text() + why);
+      return;
+    }
+  }
 }
 
 void SimulatedHost::ApplySettingsChanges() {
@@ -370,6 +399,9 @@ void SimulatedHost::DrawGuiSide(const GuiFrameInput& input, bool inStep) {
   // Free frames reuse the context's draw lists, so with a render thread the
   // frame a picture shows is kept apart.
   drawData_ = keptDrawData_ ? keptDrawData_->Keep(*drawData) : drawData;
+  gameLayerLists_ =
+      drawData->CmdListsCount > 0 && drawData->CmdLists[0] == ImGui::GetBackgroundDrawList() ? 1
+                                                                                             : 0;
   overlay_ = OverlayFrame{};
   overlay_.drawn = input.window != nullptr;
   overlay_.text = std::move(overlayText);

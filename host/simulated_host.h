@@ -164,6 +164,10 @@ class SimulatedHost {
   // What the last frame showed, as drawn in step with the game.
   const OverlayFrame& LastOverlay() const { return overlay_; }
   ImDrawData* LastDrawData() const;
+  // How many of the last frame's draw lists, from the first, are the game's
+  // own picture (the canvas) rather than Dear ImGui's windows: the game's
+  // interface (toasts, chat) goes between the two, under every window.
+  int GameLayerLists() const { return gameLayerLists_; }
   std::uint64_t FrameCount() const { return frames_; }
   const std::filesystem::path& DataFolder() const { return options_.dataFolder; }
   const std::filesystem::path& ModulePath() const { return options_.modulePath; }
@@ -197,6 +201,7 @@ class SimulatedHost {
   void DrawGuiSide(const GuiFrameInput& input, bool inStep);
   void InspectOverlay(OverlayFrame& overlay);
   void DrawFreeFrame();
+  void NoteSliderClamp(const std::string& label, const std::string& typed);
   void Remark(const std::string& remark);
   void Warn(const std::string& warning);
 
@@ -222,6 +227,7 @@ class SimulatedHost {
   std::uint64_t frames_ = 0;
   OverlayFrame overlay_;
   ImDrawData* drawData_ = nullptr;
+  int gameLayerLists_ = 0;
   // Render thread mode: the GUI side's latest frame, drawn again by free
   // frames; touched on the render thread only.
   GuiFrameInput guiInput_;

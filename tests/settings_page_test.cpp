@@ -148,7 +148,7 @@ TEST_F(SettingsPageTest, LayoutIsGreyedExactlyForMethodsWithoutLayout) {
     Set("display_message_method", method);
     const auto drawn = Drawn();
     for (const char* label : {"Text size", "Across the screen", "Down the screen",
-                              "Text point placed there, across", "Text point placed there, down"}) {
+                              "Align left to right", "Align top to bottom"}) {
       ASSERT_TRUE(drawn.count(label)) << label;
       EXPECT_EQ(drawn.at(label).live, layoutLive) << label;
     }

@@ -155,10 +155,13 @@ bool ScreenshotComposer::Compose(host::SimulatedHost& host, const GameUi& ui, do
   }
   host::PopUnusedDrawCmd(decorations);
 
+  // The game's interface lies over the game's picture and under the
+  // host's Dear ImGui windows: the settings window stays on top of a toast.
   std::vector<ImDrawList*> lists(frame->CmdLists, frame->CmdLists + frame->CmdListsCount);
   ImDrawData composed = *frame;
   if (!decorations.CmdBuffer.empty()) {
-    lists.push_back(&decorations);
+    const int under = std::clamp(host.GameLayerLists(), 0, frame->CmdListsCount);
+    lists.insert(lists.begin() + under, &decorations);
     composed.TotalVtxCount += decorations.VtxBuffer.Size;
     composed.TotalIdxCount += decorations.IdxBuffer.Size;
   }

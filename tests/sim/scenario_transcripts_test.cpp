@@ -260,8 +260,8 @@ TEST_F(ShippedScenarioTest, ThePageDrivesThePluginAsTypedLinesDo) {
       {"settings set \"Text size\" 7.5", "> message_scale 7.5"},
       {"settings set \"Across the screen\" 0.25", "> message_position_x 0.25"},
       {"settings set \"Down the screen\" 0.75", "> message_position_y 0.75"},
-      {"settings set \"Text point placed there, across\" 0", "> message_anchor_x 0"},
-      {"settings set \"Text point placed there, down\" 1", "> message_anchor_y 1"},
+      {"settings set \"Align left to right\" 0", "> message_anchor_x 0"},
+      {"settings set \"Align top to bottom\" 1", "> message_anchor_y 1"},
       {"settings set \"Show reminders as\" A notification",
        "> display_message_method Notification"},
   };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <array>
 #include <sstream>
 
 #include "runner.h"
@@ -253,6 +254,60 @@ TEST(ScreenshotTest, TheSettingsPageDrawsItsLabels) {
     }
   }
   EXPECT_EQ(greyed, 5) << "the layout, with the chat method";
+  stbi_image_free(pixels);
+}
+
+// On the smallest screen the page fits: no control's label runs past the
+// window, a slider's value lies clear of its handle's track, and the toasts
+// the game shows go under the window, not over its title bar.
+TEST(ScreenshotTest, TheSettingsPageFitsAt800x600AndStaysOnTop) {
+  TemporaryFolder pictures;
+  host::HostOptions options;
+  options.modulePath = ModulePath();
+  options.configFile = pictures.Path() / "config.cfg";
+  host::SimulatedHost host(options);
+  sim::Runner runner(host, pictures.Path());
+  sim::Scenario scenario;
+  sim::ScenarioError bad;
+  std::istringstream text(
+      "screen 800x600\nwait 1.5\nstate mode online\nevent countdown\n"
+      "> display_message_method Notification\nevent goal\nsettings shot page.png\n");
+  ASSERT_TRUE(sim::ParseScenario(text, scenario, bad)) << bad.reason;
+  std::string error;
+  ASSERT_TRUE(runner.Play(scenario, error)) << error;
+
+  // The window spans 60 to 740 across; its content ends a padding earlier.
+  constexpr float kWindowRight = 740.0f - 8.0f;
+  int sliders = 0;
+  for (const host::DrawnControl& control : host.Settings().LastDrawn()) {
+    SCOPED_TRACE(control.label);
+    EXPECT_LE(control.maxX, kWindowRight) << "the label is cut";
+    if (control.kind != host::SettingsKind::FloatSlider &&
+        control.kind != host::SettingsKind::IntSlider) {
+      continue;
+    }
+    ++sliders;
+    EXPECT_GE(control.valueMinX, control.trackMaxX) << "the handle can cover the value";
+    EXPECT_GT(control.valueMaxX, control.valueMinX);
+  }
+  EXPECT_EQ(sliders, 5);
+
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  stbi_uc* pixels =
+      stbi_load((pictures.Path() / "page.png").string().c_str(), &width, &height, &channels, 4);
+  ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+  const auto at = [&](int x, int y) {
+    const stbi_uc* pixel = pixels + (static_cast<std::size_t>(y) * width + x) * 4;
+    return std::array<int, 3>{pixel[0], pixel[1], pixel[2]};
+  };
+  // The title bar, on a row clear of its title's text: the same colour under
+  // the toasts (from x 486) as away from them.
+  const int row = 63;
+  for (int x = 500; x < 740; x += 20) {
+    EXPECT_EQ(at(x, row), at(480, row)) << "x " << x;
+  }
   stbi_image_free(pixels);
 }
 

@@ -151,6 +151,23 @@ TEST_F(TimelineTest, TheConsoleAnswersAndSilentEventsSaySo) {
   EXPECT_EQ(Count(timeline, "shows nothing"), 1) << "the goal after the replay shows\n" << timeline;
 }
 
+// A number typed into the page beyond a slider's end is noted as the
+// console notes it, with the value the variable took.
+TEST_F(TimelineTest, TheSettingsPageNotesAClampAsTheConsoleDoes) {
+  Play(
+      "settings set \"Text size\" 11\nsettings set \"Across the screen\" -2\n"
+      "settings set \"Text size\" 3\n");
+  const std::string timeline = Finish();
+  EXPECT_NE(timeline.find("settings set \"Text size\" 11\n    0.000    settings: \"Text size\" 11 "
+                          "\u2192 10 (its maximum)\n"),
+            std::string::npos)
+      << timeline;
+  EXPECT_NE(timeline.find("settings: \"Across the screen\" -2 \u2192 0 (its minimum)\n"),
+            std::string::npos)
+      << timeline;
+  EXPECT_EQ(Count(timeline, "settings: "), 2) << "3 is within the slider\n" << timeline;
+}
+
 // An event that puts nothing new in sight says why: settings a player changed
 // (the host's record of them, not the plugin's checks), an empty reminder,
 // text of no size, or the reminder already on the screen. What the note
