@@ -10,7 +10,6 @@
 #include <sstream>
 
 #include "host_fixture.h"
-#include "messages/split_messages.h"
 
 namespace {
 
@@ -187,9 +186,9 @@ TEST_F(ConfigFile, OddValuesSurviveARestartByteForByte) {
   for (const auto& [name, value] : values) SetExactly(name, value);
   Restart();
   for (const auto& [name, value] : values) EXPECT_EQ(Text(name), value) << name;
-  std::vector<std::string> goalMessages;
-  SplitMessages(values[0].second, goalMessages);
-  EXPECT_EQ(Plugin().goalMessages, goalMessages);
+  // Split at every comma, blanks, quotes and backslashes kept as typed.
+  EXPECT_EQ(Plugin().goalMessages,
+            (std::vector<std::string>{"  Stretch", " \"now\"!", "", "\\\\", "Blink\\ "}));
   EXPECT_TRUE(Plugin().gameFinishedMessages.empty());
   EXPECT_EQ(*Plugin().displayMessageMethod, "\"Chat\"");
   EXPECT_EQ(*Plugin().messageScale, 0.5f);

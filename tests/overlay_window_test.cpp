@@ -222,3 +222,22 @@ TEST(OverlayFontLookup, FontsFolderFirstThenTheStandIn) {
   EXPECT_TRUE(host.Interface().FindFontFile("Ubuntu-Regular.ttf").empty()) << "no stand-in";
   std::filesystem::remove_all(folder);
 }
+
+// The measurement is kept while the text, the font and its size stay the
+// same. A preview dragged from one text size to another shows the same
+// example text, so the size alone must measure it anew.
+TEST_F(OverlayWindow, ATextSizeDraggedOverTheSamePreviewMeasuresItAnew) {
+  Set("message_scale", "3");
+  host->RenderFrame();
+  host->RenderFrame();
+  const std::string preview = host->LastOverlay().text;
+  ASSERT_FALSE(preview.empty()) << "changing the size previews it";
+  ASSERT_NE(Window(), nullptr);
+  EXPECT_EQ(Window()->Pos.y, 375.0f) << "1080 x 0.37 - 48 / 2 = 375.6";
+
+  Set("message_scale", "6");
+  host->RenderFrame();
+  host->RenderFrame();
+  ASSERT_EQ(host->LastOverlay().text, preview);
+  EXPECT_EQ(Window()->Pos.y, 351.0f) << "1080 x 0.37 - 96 / 2 = 351.6";
+}
