@@ -257,6 +257,43 @@ TEST(ScreenshotTest, TheSettingsPageDrawsItsLabels) {
   stbi_image_free(pixels);
 }
 
+// A text wider than the screen by NewDefault is cut where Dear ImGui keeps
+// the window, inside the display: the transcript's visible part ends where
+// the picture's ink does, not at the text's own far end.
+TEST(ScreenshotTest, TheVisiblePartOfAWideOverlayTextIsWhatThePictureShows) {
+  TemporaryFolder pictures;
+  const PlayedScenario played = PlayScenarioText(
+      "state mode online\nevent countdown\nwait 1.5\n> goal_messages " + std::string(60, 'W') +
+          "\n> display_message_method NewDefault\nwait 1.5\nevent goal\nwait 0.5\nshot wide.png\n",
+      false, pictures.Path());
+  ASSERT_TRUE(played.ok) << played.error;
+  // The window fits its size to the text a frame late: the last view before
+  // the picture is the one it shows.
+  JsonValue message;
+  for (const PlayedScenario::Record* record :
+       played.Lines(played.StepIndex("event goal"), played.StepIndex("shot wide.png"))) {
+    if (record->validJson && record->json.Has("screen") && record->json["screen"].Has("text")) {
+      message = record->json["screen"];
+    }
+  }
+  ASSERT_EQ(message["method"].text, "NewDefault");
+  EXPECT_LT(message["rect"]["x"].number, 0.0);
+  EXPECT_GT(message["rect"]["x"].number + message["rect"]["width"].number, 1920.0);
+  const JsonValue& part = message["shown"];
+  EXPECT_EQ(part["x"].number, 0.0);
+  const double right = part["x"].number + part["width"].number;
+  EXPECT_EQ(message["cut"].text,
+            "cut at the window's edge, which Dear ImGui keeps inside the screen");
+
+  int width = 0;
+  int height = 0;
+  const Box ink = InkBox(pictures.Path() / "wide.png", width, height);
+  ASSERT_FALSE(ink.Empty());
+  EXPECT_EQ(ink.left, 0);
+  // Within a glyph's anti-aliased edge of the part the transcript gives.
+  EXPECT_NEAR(ink.right, right, 2.0);
+}
+
 // On the smallest screen the page fits: no control's label runs past the
 // window, a slider's value lies clear of its handle's track, and the toasts
 // the game shows go under the window, not over its title bar.

@@ -151,6 +151,50 @@ TEST_F(TimelineTest, TheConsoleAnswersAndSilentEventsSaySo) {
   EXPECT_EQ(Count(timeline, "shows nothing"), 1) << "the goal after the replay shows\n" << timeline;
 }
 
+// A sight line gives the text as the method's font draws it, and the part of
+// it in view: a character without a glyph shows as '?' by every method; a
+// text wider than the screen is cut at the edge of the overlay's window,
+// which Dear ImGui keeps inside the display; a text placed past the corner
+// is off the screen.
+TEST_F(TimelineTest, SightsSayWhatTheFontDrawsAndWhatPartShows) {
+  Play(std::string(kMatch) +
+       "> goal_messages N\u2019oublie pas\n"
+       "> display_message_method NewDefault\nwait 1.5\nevent goal\nwait 1.5\n"
+       "> display_message_method Default\nevent goal\nwait 1.5\n"
+       "> display_message_method Chat\nwait 1.5\nevent goal\nwait 9\n"
+       "> display_message_method Notification\nwait 1.5\nevent goal\nwait 5\n"
+       "> goal_messages " +
+       std::string(60, 'W') +
+       "\n> display_message_method NewDefault\nwait 1.5\nevent goal\nwait 1.5\n"
+       "> goal_messages Drink\n> message_position_x 1\n> message_position_y 1\n"
+       "> message_anchor_x 0\n> message_anchor_y 0\n> display_message_method Default\n"
+       "wait 1.5\nevent goal\nwait 1.5\n");
+  const std::string timeline = Finish();
+  const char* const expected[] = {
+      "sees \"N?oublie pas\" by NewDefault (1 character has no glyph in the overlay's font and "
+      "shows as ?) at (",
+      "sees \"N?oublie pas\" by Default (1 character has no glyph in the canvas font and shows "
+      "as ?) at (",
+      "sees \"N?oublie pas\" by Chat (1 character has no glyph in the chat box's font and shows "
+      "as ?) at (",
+      "sees \"N?oublie pas\" by Notification (1 character has no glyph in the toast's font and "
+      "shows as ?) at (",
+      "by NewDefault at (-",
+      "cut at the window's edge, which Dear ImGui keeps inside the screen: (0, 359), ",
+      "sees \"Drink\" by Default at (1920, 1080), 183.6x80, off the screen: none of it shows, ",
+  };
+  for (const char* part : expected) {
+    EXPECT_NE(timeline.find(part), std::string::npos) << part << "\nin\n" << timeline;
+  }
+  // The window is cut where Dear ImGui keeps it: the screen's width less its
+  // safe-area padding on both sides, from where the window begins.
+  const std::size_t cut = timeline.find("inside the screen: (0, 359), ");
+  ASSERT_NE(cut, std::string::npos);
+  const float shownWidth = std::stof(timeline.substr(cut + 29));
+  EXPECT_GT(shownWidth, 0.0f);
+  EXPECT_LT(shownWidth, 1920.0f);
+}
+
 // A number typed into the page beyond a slider's end is noted as the
 // console notes it, with the value the variable took.
 TEST_F(TimelineTest, TheSettingsPageNotesAClampAsTheConsoleDoes) {
