@@ -418,6 +418,13 @@ void SimulatedHost::InspectOverlay(OverlayFrame& overlay) {
   if (!window) return;
   overlay.windowX = window->Pos.x;
   overlay.windowY = window->Pos.y;
+  overlay.hidden = window->Active && window->Hidden;
+  // Dear ImGui lays out nothing that lies outside the display: no text is
+  // logged and no vertex is drawn.
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  overlay.offScreen = window->Pos.x >= display.x || window->Pos.y >= display.y ||
+                      window->Pos.x + window->Size.x <= 0.0f ||
+                      window->Pos.y + window->Size.y <= 0.0f;
   if (!window->Active || window->Hidden) return;
   overlay.clipMaxX = window->InnerClipRect.Max.x;
   overlay.clipMaxY = window->InnerClipRect.Max.y;

@@ -51,6 +51,10 @@ struct HostOptions {
 struct OverlayFrame {
   bool drawn = false;  // the window was begun this frame
   bool visible = false;
+  // Dear ImGui hides a new window on its first frame, while it measures it.
+  bool hidden = false;
+  // The window lies wholly outside the display.
+  bool offScreen = false;
   float minX = 0, minY = 0, maxX = 0, maxY = 0;  // what it drew, in pixels
   float windowX = 0, windowY = 0;
   // The box of the window's last item, its text, as Dear ImGui laid it out

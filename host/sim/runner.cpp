@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -37,6 +38,15 @@ Step ConsoleStep(const std::string& line) {
   step.text = line;
   step.source = "> " + line;
   return step;
+}
+
+// Pixels to a tenth, as the timeline writes them.
+std::string FormatPixels(float value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(value));
+  std::string text = buffer;
+  if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
+  return text == "-0" ? "0" : text;
 }
 
 }  // namespace
@@ -92,9 +102,25 @@ void Runner::CheckAwaitedSight(const Screen& next) {
   awaitingSight_ = false;
   std::string note;
   for (const UnseenText& unseen : next.unseen) {
-    note = unseen.blank ? "shows an empty reminder by " + unseen.method + ": nothing to see"
-                        : "shows " + Quoted(unseen.text) + " by " + unseen.method +
-                              " at a size of nothing: nothing to see";
+    switch (unseen.why) {
+      case UnseenText::Why::FirstFrame:
+        // Shown from the window's second frame on: look again then.
+        awaitingSight_ = true;
+        eventFrame_ = host_.FrameCount();
+        return;
+      case UnseenText::Why::Blank:
+        note = "shows an empty reminder by " + unseen.method + ": nothing to see";
+        break;
+      case UnseenText::Why::NoSize:
+        note = "shows " + Quoted(unseen.text) + " by " + unseen.method +
+               " at a size of nothing: nothing to see";
+        break;
+      case UnseenText::Why::OffScreen:
+        note = "shows a reminder by " + unseen.method + " in a window at (" +
+               FormatPixels(unseen.rect.x) + ", " + FormatPixels(unseen.rect.y) +
+               "), off the screen: nothing to see";
+        break;
+    }
   }
   if (note.empty()) {
     for (const VisibleMessage& message : next.messages) {

@@ -116,7 +116,8 @@ Screen LookAt(host::SimulatedHost& host, const GameUi& ui, double now, const Scr
     // Blank text, or text scaled to nothing, leaves no mark.
     const bool blank = !HasInk(drawn.text);
     if (blank || !(drawn.size.X > 0.0f && drawn.size.Y > 0.0f)) {
-      screen.unseen.push_back(UnseenText{"Default", drawn.text, blank});
+      screen.unseen.push_back(UnseenText{
+          "Default", drawn.text, blank ? UnseenText::Why::Blank : UnseenText::Why::NoSize, {}});
       continue;
     }
     VisibleMessage message = Sight(
@@ -138,8 +139,14 @@ Screen LookAt(host::SimulatedHost& host, const GameUi& ui, double now, const Scr
     VisibleMessage message = Sight("NewDefault", overlay.text, box, now, gui.WindowFont());
     SetShownPart(message, size, &window);
     screen.messages.push_back(std::move(message));
-  } else if (overlay.drawn && !HasInk(overlay.text)) {
-    screen.unseen.push_back(UnseenText{"NewDefault", overlay.text, true});
+  } else if (overlay.drawn) {
+    UnseenText unseen{"NewDefault", overlay.text, UnseenText::Why::Blank, {}};
+    if (overlay.hidden) unseen.why = UnseenText::Why::FirstFrame;
+    if (overlay.offScreen) {
+      unseen.why = UnseenText::Why::OffScreen;
+      unseen.rect = Rect{overlay.windowX, overlay.windowY, 0.0f, 0.0f};
+    }
+    screen.unseen.push_back(std::move(unseen));
   }
   // The game's own interface draws in the canvas font here.
   for (const UiMessage& shown : ui.Visible(now, size, gui.CanvasFont())) {

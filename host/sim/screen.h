@@ -30,9 +30,11 @@ struct VisibleMessage {
 // Text the plugin drew this frame that leaves no mark: blank, or scaled to
 // nothing.
 struct UnseenText {
+  enum class Why { Blank, NoSize, OffScreen, FirstFrame };
   std::string method;
   std::string text;
-  bool blank = false;  // otherwise it has no size
+  Why why = Why::Blank;
+  Rect rect;  // off the screen: where it lies
 };
 
 // Everything visible at one moment, in the order it appeared.

@@ -168,7 +168,8 @@ TEST_F(TimelineTest, SightsSayWhatTheFontDrawsAndWhatPartShows) {
        "\n> display_message_method NewDefault\nwait 1.5\nevent goal\nwait 1.5\n"
        "> goal_messages Drink\n> message_position_x 1\n> message_position_y 1\n"
        "> message_anchor_x 0\n> message_anchor_y 0\n> display_message_method Default\n"
-       "wait 1.5\nevent goal\nwait 1.5\n");
+       "wait 1.5\nevent goal\nwait 1.5\n"
+       "> display_message_method NewDefault\nwait 1.5\nevent goal\nwait 1\n");
   const std::string timeline = Finish();
   const char* const expected[] = {
       "sees \"N?oublie pas\" by NewDefault (1 character has no glyph in the overlay's font and "
@@ -182,6 +183,9 @@ TEST_F(TimelineTest, SightsSayWhatTheFontDrawsAndWhatPartShows) {
       "by NewDefault at (-",
       "cut at the window's edge, which Dear ImGui keeps inside the screen: (0, 359), ",
       "sees \"Drink\" by Default at (1920, 1080), 183.6x80, off the screen: none of it shows, ",
+      // Dear ImGui lays out nothing of a window outside the display.
+      "event goal\n   30.517    shows a reminder by NewDefault in a window at (1920, 1080), off "
+      "the screen: nothing to see\n",
   };
   for (const char* part : expected) {
     EXPECT_NE(timeline.find(part), std::string::npos) << part << "\nin\n" << timeline;
