@@ -204,7 +204,11 @@ done
 #     names reserved to the implementation; our sources may not use them,
 #     which the grep below makes sure of.
 # `#pragma warning` lines are only unknown pragmas to GCC.
-if grep -rnwE -- '__pragma|_NODISCARD' "${sources[@]/#/$sources_root/}" "$sources_root/hostsdk" 2>/dev/null; then
+own_code=()
+for dir in plugin messages render hostsdk; do
+  [[ -d "$sources_root/$dir" ]] && own_code+=("$sources_root/$dir")
+done
+if grep -rnwE -- '__pragma|_NODISCARD' "${own_code[@]}"; then
   echo "check-host-sdk: FAILED          plugin code names __pragma or _NODISCARD, which this check defines for the SDK"
   exit 1
 fi
