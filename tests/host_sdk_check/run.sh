@@ -11,7 +11,7 @@ here=$(cd -- "$(dirname -- "$0")" && pwd)
 repo=$(cd -- "$here/../.." && pwd)
 check="$repo/scripts/check-host-sdk.sh"
 
-for tool in x86_64-w64-mingw32-g++-posix clang++-14 lld-link-14 llvm-nm-14 llvm-dlltool-14 \
+for tool in x86_64-w64-mingw32-g++ clang++-14 lld-link-14 llvm-nm-14 llvm-dlltool-14 \
   llvm-readobj-14 llvm-undname-14; do
   command -v "$tool" >/dev/null 2>&1 || { echo "host_sdk_check: no $tool; skipped"; exit 77; }
 done
@@ -21,6 +21,7 @@ trap 'rm -rf -- "$scratch"' EXIT
 
 header=sdk/include/bakkesmod/plugin/bakkesmodplugin.h
 # name | the file it changes | a sed script | what the failing check must print
+# shellcheck disable=SC2016  # sed's $ (the last line), not the shell's
 cases=(
   "a function the library does not export" sdk/pluginsdk.def
   '/?Flush@Console@@QEAAXXZ/d'
