@@ -243,14 +243,18 @@ fi
 # mingw C headers parse under clang as GCC's (-fgnuc-version, __STRICT_ANSI__)
 # on the UCRT, and without the weak pthread references that mingw's g++ also
 # turns off (on PE they collide at link time); GCC's own intrinsics headers
-# are left out for clang's.
-# Warnings are off: step 1 judged our code; this step only spells names.
+# are left out for clang's. Function-local statics go unguarded: MSVC's
+# guard reads a thread-local of its runtime, which lld cannot place while
+# the runtime is absent, and the guard changes no name.
+# Warnings are off, and what MSVC's compatibility mode lets through does not
+# matter: step 1 judged our code; this step only spells names.
 objects="$scratch/objects"
 mkdir -p "$objects"
 abi_flags=(
   --target=x86_64-pc-windows-msvc -fms-extensions -fms-compatibility -std=c++17 -w
-  -fgnuc-version=12.2 -D__STRICT_ANSI__ -D_UCRT -D_GLIBCXX_USE_CXX11_ABI=0 -D_GLIBCXX_GTHREAD_USE_WEAK=0 -fno-threadsafe-statics
-  -nostdinc++ -nostdlibinc "-D_NODISCARD=[[nodiscard]]"
+  -nostdinc++ -nostdlibinc -fgnuc-version=12.2 -D__STRICT_ANSI__ -D_UCRT
+  -D_GLIBCXX_USE_CXX11_ABI=0 -D_GLIBCXX_GTHREAD_USE_WEAK=0 -fno-threadsafe-statics
+  "-D_NODISCARD=[[nodiscard]]"
   -I "$sources_root/hostsdk" -I "$sources_root" -I "$sources_root/plugin" -I "$scratch/generated"
   -isystem "$mirror" -isystem "$imgui_dir" -isystem "$sysfold"
 )
