@@ -1,7 +1,8 @@
 // A plugin source that calls everything the miniature SDK declares.
+#include "reminder.h"
+
 #include "bakkesmod/plugin/bakkesmodplugin.h"
 #include "imgui.h"
-#include "reminder.h"
 
 void DrawReminder(Canvas& canvas, Console& console) {
   canvas.SetScale(2.0F);
