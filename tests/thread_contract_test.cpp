@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -86,6 +88,35 @@ TEST(ThreadContract, OneThreadForBothSidesAllowsEveryCall) {
   host::ThreadContract contract;
   for (const host::ThreadRule& rule : host::ThreadContractTable()) contract.Check(rule.operation);
   EXPECT_EQ(contract.Errors(), std::vector<std::string>{});
+}
+
+// The README's table of the host's threads says what the host enforces:
+// every operation of the contract under its own thread, and nothing else.
+TEST(ThreadContract, TheReadmeTableIsTheContract) {
+  std::ifstream readme(std::string(TALLOWMERE_SOURCE_DIR) + "/README.md");
+  ASSERT_TRUE(readme);
+  std::map<std::string, host::HostThread> documented;
+  bool inSection = false;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.rfind("#", 0) == 0) inSection = line == "### The host's threads";
+    if (!inSection || line.rfind("| ", 0) != 0) continue;
+    const std::string thread = line.substr(2, line.find(' ', 2) - 2);
+    if (thread != "game" && thread != "render" && thread != "either") continue;
+    const host::HostThread kind = thread == "game"     ? host::HostThread::Game
+                                  : thread == "render" ? host::HostThread::Render
+                                                       : host::HostThread::Either;
+    for (std::size_t open = line.find('`'); open != std::string::npos;
+         open = line.find('`', line.find('`', open + 1) + 1)) {
+      const std::size_t close = line.find('`', open + 1);
+      ASSERT_NE(close, std::string::npos) << line;
+      documented[line.substr(open + 1, close - open - 1)] = kind;
+    }
+  }
+  std::map<std::string, host::HostThread> enforced;
+  for (const host::ThreadRule& rule : host::ThreadContractTable()) {
+    enforced[std::string(rule.operation)] = rule.thread;
+  }
+  EXPECT_EQ(documented, enforced);
 }
 
 // A host whose GUI side, settings window included, runs on a render thread.
