@@ -179,6 +179,7 @@ TEST_F(PageOnRenderThread, TwoChangesInOneFrameRunInOrderAtTheNextTick) {
   SetOnRenderThread({"goal_messages First!", "goal_messages Second!,Third!",
                      "display_message_method Chat", "display_message_method Default"});
   EXPECT_EQ(host->Services()->HandedOverCount(), 4u);
+  const std::size_t mark = host->Log().Size();
   EXPECT_EQ(Plugin().goalMessages,
             (std::vector<std::string>{"Drink some water!", "Check your posture!"}))
       << "nothing changes before the game thread's tick";
@@ -187,6 +188,37 @@ TEST_F(PageOnRenderThread, TwoChangesInOneFrameRunInOrderAtTheNextTick) {
   EXPECT_EQ(Plugin().goalMessages, (std::vector<std::string>{"Second!", "Third!"}));
   EXPECT_EQ(host->Services()->DrawableCount(), 1u) << "Default applied last";
   EXPECT_TRUE(host->Cvars().Find("display_method_configurable")->flag());
+  // The lists were rebuilt (each reads its variable) before either method
+  // change did its work.
+  const std::vector<std::string> names = NamesSince(mark);
+  ASSERT_GE(names.size(), 3u);
+  EXPECT_EQ(names[0], "getStringValue");
+  EXPECT_EQ(names[1], "getStringValue");
+  EXPECT_NE(names[2], "getStringValue");
+}
+
+// What the host guarantees every plugin: work handed over from the render
+// thread runs on the game thread at its next tick, in the order handed
+// over; work handed over while that runs waits for the tick after.
+TEST_F(PageOnRenderThread, TheHostRunsHandedOverWorkInOrderAtTheNextTick) {
+  std::vector<int> ran;
+  std::vector<std::thread::id> ranOn;
+  host->OnGuiSide([&] {
+    GameWrapper game(host->Services());
+    for (int piece = 1; piece <= 3; ++piece) {
+      game.Execute([&ran, &ranOn, piece](GameWrapper* wrapper) {
+        ran.push_back(piece);
+        ranOn.push_back(std::this_thread::get_id());
+        if (piece == 2) wrapper->Execute([&ran](GameWrapper*) { ran.push_back(4); });
+      });
+    }
+  });
+  EXPECT_EQ(ran, std::vector<int>{});
+  host->RenderFrame();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(ranOn, std::vector<std::thread::id>(3, std::this_thread::get_id()));
+  host->RenderFrame();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4}));
 }
 
 // Work handed over just before the plugin unloads must touch nothing: not
