@@ -1,33 +1,13 @@
 #include "console.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
+
+#include "numbers.h"
 
 namespace host {
 
 namespace {
-
-// Shortest text that reads back as the same float.
-std::string FormatNumber(float value) {
-  char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
-// A whole-text number, as a console reads one: leading and trailing blanks
-// allowed, nothing else.
-bool ParseNumber(const std::string& text, float& number) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  const float value = std::strtof(begin, &end);
-  if (end == begin) return false;
-  while (*end == ' ' || *end == '\t') ++end;
-  if (end != begin + text.size()) return false;
-  number = value;
-  return true;
-}
 
 bool ParseWord(const std::string& text, float& number) {
   if (text == "true") {

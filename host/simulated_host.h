@@ -158,6 +158,7 @@ class SimulatedHost {
   ImDrawData* LastDrawData() const;
   std::uint64_t FrameCount() const { return frames_; }
   const std::filesystem::path& DataFolder() const { return options_.dataFolder; }
+  const std::filesystem::path& SettingsFolder() const { return options_.settingsFolder; }
 
  private:
   // What one GUI frame draws: all it needs from the game side, handed over

@@ -6,6 +6,7 @@
 
 #include "console.h"
 #include "event_names.h"
+#include "line_reader.h"
 #include "quoted.h"
 
 namespace sim {
@@ -316,32 +317,6 @@ bool PictureFits(Vector2 screen, std::string& reason) {
   return false;
 }
 
-namespace {
-
-enum class LineRead { Line, End, LineTooLong, FileTooLarge };
-
-// One line without its newline, read a byte at a time so that neither a
-// line nor the file can grow past its limit in memory: `budget` is what the
-// file may still hold.
-LineRead ReadLine(std::streambuf& input, std::string& line, std::size_t& budget) {
-  line.clear();
-  using Traits = std::char_traits<char>;
-  for (;;) {
-    const Traits::int_type next = input.sbumpc();
-    if (Traits::eq_int_type(next, Traits::eof())) {
-      return line.empty() ? LineRead::End : LineRead::Line;
-    }
-    if (budget == 0) return LineRead::FileTooLarge;
-    --budget;
-    const char c = Traits::to_char_type(next);
-    if (c == '\n') return LineRead::Line;
-    if (line.size() == kMaxLineBytes) return LineRead::LineTooLong;
-    line.push_back(c);
-  }
-}
-
-}  // namespace
-
 bool ParseScenario(std::istream& input, Scenario& scenario, ScenarioError& error) {
   scenario = Scenario{};
   std::streambuf* buffer = input.rdbuf();
@@ -349,28 +324,11 @@ bool ParseScenario(std::istream& input, Scenario& scenario, ScenarioError& error
     error = ScenarioError{0, "nothing to read"};
     return false;
   }
+  host::LineReader lines(*buffer, host::LineLimits{"scenario", kMaxScenarioBytes, kMaxLineBytes});
   std::string line;
-  std::size_t budget = kMaxScenarioBytes;
   Vector2 screen{kDefaultScreenWidth, kDefaultScreenHeight};
-  int number = 0;
-  for (;;) {
-    const LineRead read = ReadLine(*buffer, line, budget);
-    if (read == LineRead::End) break;
-    ++number;
-    if (read == LineRead::FileTooLarge) {
-      error =
-          ScenarioError{number, "the scenario is larger than the " +
-                                    std::to_string(kMaxScenarioBytes) + " bytes a scenario may be"};
-      return false;
-    }
-    if (read == LineRead::LineTooLong) {
-      error = ScenarioError{number, "this line is longer than the " +
-                                        std::to_string(kMaxLineBytes) + " bytes a line may be"};
-      return false;
-    }
-    // Editors on Windows like to begin a UTF-8 file with a byte order mark.
-    if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (lines.Next(line)) {
+    const int number = lines.Number();
     const std::string body = TrimLeft(line);
     if (body.empty() || body[0] == '#') continue;
     Step step;
@@ -387,6 +345,10 @@ bool ParseScenario(std::istream& input, Scenario& scenario, ScenarioError& error
       return false;
     }
     scenario.steps.push_back(std::move(step));
+  }
+  if (lines.Failed()) {
+    error = ScenarioError{lines.Number(), lines.Reason()};
+    return false;
   }
   scenario.finalScreen = screen;
   return true;
