@@ -99,7 +99,7 @@ bool RunConfigFile(Console& console, const std::filesystem::path& file, ConfigRu
   int number = 0;
   while (std::getline(lines, line)) {
     ++number;
-    ConfigLine ran{number, line, console.Execute(line), std::string()};
+    ConfigLine ran{number, line, console.Execute(line), std::string(), console.Reply()};
     if (ran.outcome == Console::Outcome::Empty) continue;
     if (ran.outcome == Console::Outcome::Unknown || ran.outcome == Console::Outcome::Refused) {
       ran.warning =

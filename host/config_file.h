@@ -35,6 +35,9 @@ struct ConfigLine {
   Console::Outcome outcome = Console::Outcome::Set;
   // Empty when the line ran; else "FILE:LINE: skipped: reason".
   std::string warning;
+  // What the console answered (Console::Reply): a value clamped into its
+  // range, or the value of a name alone.
+  std::string reply;
 };
 
 // What running a config file did, line by line.

@@ -213,7 +213,7 @@ Console::Outcome Console::Execute(const std::string& line) {
     return Outcome::Menu;
   }
   if (name == "plugin") {
-    if (pluginHandler_) pluginHandler_(value);
+    if (pluginHandler_) reply_ = pluginHandler_(value);
     return Outcome::Plugin;
   }
   if (const auto command = commands_.find(name); command != commands_.end()) {
@@ -225,7 +225,9 @@ Console::Outcome Console::Execute(const std::string& line) {
   ConsoleVariable* variable = Find(name);
   if (!variable) return Outcome::Unknown;
   if (nameEnd >= line.size()) {
-    reply_ = name + " = \"" + variable->text() + "\"";
+    // In the typed form: a value's quotes and line breaks cannot pass for
+    // the reply's own.
+    reply_ = name + " = " + QuoteValue(variable->text());
     return Outcome::Shown;
   }
   if (!variable->Set(value)) return Outcome::Refused;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "quoted.h"
+
 namespace host {
 
 namespace {
@@ -62,11 +64,7 @@ SimulatedHost::SimulatedHost(HostOptions options)
   console_.AddHostVariable(
       {kNotificationsCvar, "1", "Show notifications", true, true, 0.0f, true, 1.0f, true});
   console_.OnMenuCommand([this](bool open, const std::string& name) { OnMenuCommand(open, name); });
-  console_.OnPluginCommand([this](const std::string& action) {
-    std::string ignored;
-    if (action == "load" && !IsLoaded()) Load(ignored);
-    if (action == "unload" && IsLoaded()) Unload();
-  });
+  console_.OnPluginCommand([this](const std::string& action) { return OnPluginCommand(action); });
   console_.AddCommand("cl_settings_refreshplugins",
                       [this](const std::string&) { RefreshSettings(); });
   console_.AddCommand("writeconfig", [this](const std::string&) {
@@ -170,9 +168,12 @@ bool SimulatedHost::RunConfig(const std::filesystem::path& config, ConfigRun& ru
   return RunConfigFile(console_, config, run, error, [this](const ConfigLine& line) {
     if (!line.warning.empty()) {
       Warn(line.warning);
-    } else {
-      Remark((line.outcome == Console::Outcome::Set ? "restored " : "config runs: ") + line.text);
+      return;
     }
+    // The line comes from a file: repeated only in part when it is long.
+    Remark((line.outcome == Console::Outcome::Set ? "restored " : "config runs: ") +
+           Echoed(line.text));
+    if (!line.reply.empty()) Remark("console: " + line.reply);
   });
 }
 
@@ -193,10 +194,18 @@ bool SimulatedHost::Exit(std::string& error) {
 
 bool SimulatedHost::Restart(ConfigRun& run, std::string& error) {
   run = ConfigRun{};
-  // Without its file the game would start from the defaults, losing every
-  // setting: not a restart.
-  if (!Exit(error)) return false;
-  return Start(options_.configFile, run, error);
+  // A config file that cannot be written keeps the one written before, so
+  // starting again would bring back older settings than the player's last
+  // ones, or the defaults if there was none: that is no restart, and the
+  // game is left quit.
+  if (!Exit(error)) {
+    error = "the game quit without saving its settings, and does not start again: " + error;
+    return false;
+  }
+  if (Start(options_.configFile, run, error)) return true;
+  error =
+      (IsLoaded() ? "started again without the saved settings: " : "cannot start again: ") + error;
+  return false;
 }
 
 void SimulatedHost::RefreshSettings() {
@@ -228,6 +237,22 @@ bool SimulatedHost::OperateSettings(const std::string& label, bool hasValue,
 
 void SimulatedHost::ApplySettingsChanges() {
   for (const std::string& line : settingsChanges_.Drain()) console_.Execute(line);
+}
+
+// The console's "plugin load" and "plugin unload", typed by the plugin or
+// read from a config file, answer what they did, which may be nothing.
+std::string SimulatedHost::OnPluginCommand(const std::string& action) {
+  if (action == "load") {
+    if (IsLoaded()) return "the plugin is loaded already";
+    std::string error;
+    return Load(error) ? "plugin loaded" : "cannot load the plugin: " + error;
+  }
+  if (action == "unload") {
+    if (!IsLoaded()) return "the plugin is not loaded";
+    Unload();
+    return "plugin unloaded";
+  }
+  return "plugin takes load or unload, not " + Quoted(action);
 }
 
 void SimulatedHost::Remark(const std::string& remark) {

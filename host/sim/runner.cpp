@@ -103,9 +103,7 @@ bool Runner::Start(const Scenario& scenario, std::string& error) {
 
 bool Runner::Restart(std::string& error) {
   host::ConfigRun run;
-  if (host_.Restart(run, error)) return true;
-  if (!host_.IsLoaded()) error = "cannot start again: " + error;
-  return false;
+  return host_.Restart(run, error);
 }
 
 bool Runner::Play(const Scenario& scenario, std::string& error) {
@@ -209,7 +207,8 @@ bool Runner::RunPluginCommand(const std::vector<std::string>& words, std::string
     std::string name = words[2];
     for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     if (name != "tallowmere") {
-      Note("console: no plugin " + Quoted(words[2]) + " here; this host has tallowmere alone");
+      Note("console: no plugin " + host::Quoted(words[2]) +
+           " here; this host has tallowmere alone");
       return true;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "console.h"
@@ -12,6 +13,8 @@
 namespace sim {
 
 namespace {
+
+using host::Quoted;
 
 const char* const kBlanks = " \t";
 
@@ -44,24 +47,39 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-// Plain decimals only ("2", "0.5", ".25"): no signs, exponents, hex, or
-// infinities that a general number reader would accept.
+// Decimals such as "2", "0.5" or ".25", with an exponent if need be
+// ("1e3"): no signs, hexadecimal or infinities that a general number reader
+// would accept. A number too large for a double is infinite seconds, which
+// the limit then refuses.
 bool ParseSeconds(const std::string& text, double& seconds) {
-  int digits = 0;
-  int points = 0;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') {
-      ++digits;
-    } else if (c == '.') {
-      ++points;
-    } else {
-      return false;
-    }
+  std::size_t digits = 0;
+  std::size_t at = 0;
+  const auto skipDigits = [&] {
+    const std::size_t start = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at - start;
+  };
+  digits += skipDigits();
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    digits += skipDigits();
   }
-  if (digits == 0 || points > 1) return false;
+  if (digits == 0) return false;
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    if (skipDigits() == 0) return false;
+  }
+  if (at != text.size()) return false;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), seconds);
-  return result.ec == std::errc() && result.ptr == text.data() + text.size() &&
-         std::isfinite(seconds);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too small for a double is as good as no wait; too large, endless.
+    const std::size_t exponent = text.find_first_of("eE");
+    const bool tiny = exponent != std::string::npos && text[exponent + 1] == '-';
+    seconds = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    return true;
+  }
+  return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
 bool ParseInteger(const std::string& text, int& number) {
