@@ -47,8 +47,12 @@ bool OpenForReading(const std::filesystem::path& file, std::ifstream& in, std::s
   // set), so the reason is asked of the file system.
   std::error_code code;
   const std::filesystem::file_status status = std::filesystem::status(file, code);
-  if (!std::filesystem::exists(status)) {
-    why = code ? code.message() : "no such file";
+  if (status.type() == std::filesystem::file_type::not_found) {
+    why = "no such file";
+    return false;
+  }
+  if (code) {
+    why = code.message();
     return false;
   }
   if (std::filesystem::is_directory(status)) {
