@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string_view>
 
 #include "quoted.h"
@@ -16,6 +17,11 @@ const char* const kNotificationsCvar = "cl_notifications_enabled_beta";
 // How often the render thread draws a frame of its own: faster than any game
 // frame rate, so a free frame falls between most of the game's steps.
 constexpr std::chrono::microseconds kFreeFrameInterval{1000};
+
+std::string Lowercase(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return text;
+}
 
 HostOptions WithDefaults(HostOptions options) {
   if (options.dataFolder.empty()) options.dataFolder = options.modulePath.parent_path() / "data";
@@ -239,20 +245,41 @@ void SimulatedHost::ApplySettingsChanges() {
   for (const std::string& line : settingsChanges_.Drain()) console_.Execute(line);
 }
 
-// The console's "plugin load" and "plugin unload", typed by the plugin or
-// read from a config file, answer what they did, which may be nothing.
-std::string SimulatedHost::OnPluginCommand(const std::string& action) {
-  if (action == "load") {
-    if (IsLoaded()) return "the plugin is loaded already";
-    std::string error;
-    return Load(error) ? "plugin loaded" : "cannot load the plugin: " + error;
+// The console's "plugin load|unload|reload NAME", typed by the plugin or read
+// from a config file, answers what it did, which may be nothing. This host
+// has one plugin, named after its module file; the name may be left out.
+std::string SimulatedHost::OnPluginCommand(const std::string& arguments) {
+  std::istringstream words(arguments);
+  std::string action;
+  std::string name;
+  std::string more;
+  words >> action >> name >> more;
+  const std::string usage =
+      "plugin takes load, unload or reload and the plugin's name, not " + Quoted(arguments);
+  if ((action != "load" && action != "unload" && action != "reload") || !more.empty()) {
+    return usage;
   }
-  if (action == "unload") {
-    if (!IsLoaded()) return "the plugin is not loaded";
+  if (!name.empty() && Lowercase(name) != PluginName()) {
+    return "no plugin " + Quoted(name) + " here; this host has " + PluginName() + " alone";
+  }
+  if (action == "load" && IsLoaded()) return "the plugin is loaded already";
+  if (action == "unload" && !IsLoaded()) return "the plugin is not loaded";
+  std::string said;
+  if (action != "load" && IsLoaded()) {
     Unload();
-    return "plugin unloaded";
+    said = "plugin unloaded";
   }
-  return "plugin takes load or unload, not " + Quoted(action);
+  if (action == "unload") return said;
+  std::string error;
+  const std::string loaded = Load(error) ? "plugin loaded" : "cannot load the plugin: " + error;
+  return said.empty() ? loaded : said + ", " + loaded;
+}
+
+// The module file's name without its extension and "lib", in lower case.
+std::string SimulatedHost::PluginName() const {
+  std::string name = options_.modulePath.stem().string();
+  if (name.rfind("lib", 0) == 0) name.erase(0, 3);
+  return Lowercase(name);
 }
 
 void SimulatedHost::Remark(const std::string& remark) {

@@ -179,7 +179,8 @@ class SimulatedHost {
   struct KeptDrawData;
 
   void OnMenuCommand(bool open, const std::string& name);
-  std::string OnPluginCommand(const std::string& action);
+  std::string OnPluginCommand(const std::string& arguments);
+  std::string PluginName() const;
   void ReleasePlugin(bool keepPendingTimers);
   void AttachWindow();
   void DrawGameSide();

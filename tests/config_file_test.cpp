@@ -237,7 +237,10 @@ TEST_F(ConfigFile, EachLineRunSaysWhatHappened) {
                                                      "plugin unload\n"
                                                      "plugin unload\n"
                                                      "plugin load\n"
-                                                     "plugin load\n");
+                                                     "plugin load\n"
+                                                     "plugin reload Tallowmere\n"
+                                                     "plugin unload other\n"
+                                                     "plugin restart\n");
   std::vector<std::string> remarks;
   host->OnRemark([&](const std::string& remark) { remarks.push_back(remark); });
   host::ConfigRun run;
@@ -257,6 +260,12 @@ TEST_F(ConfigFile, EachLineRunSaysWhatHappened) {
       "console: plugin loaded",
       "config runs: plugin load",
       "console: the plugin is loaded already",
+      "config runs: plugin reload Tallowmere",
+      "console: plugin unloaded, plugin loaded",
+      "config runs: plugin unload other",
+      "console: no plugin 'other' here; this host has tallowmere alone",
+      "config runs: plugin restart",
+      "console: plugin takes load, unload or reload and the plugin's name, not 'restart'",
   };
   EXPECT_EQ(remarks, expected);
   EXPECT_TRUE(host->IsLoaded());
