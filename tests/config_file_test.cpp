@@ -161,8 +161,10 @@ TEST_F(ConfigFile, EveryFailedWriteKeepsTheOldFileWhole) {
     const char* errorMentions;
   };
   const Case cases[] = {
+#ifndef _WIN32
       {"the disk is full", [&] { std::filesystem::create_symlink("/dev/full", partial); },
        "cannot be written whole"},
+#endif
       {"the file cannot be replaced",
        [&] {
          std::filesystem::remove(config);

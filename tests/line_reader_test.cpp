@@ -110,13 +110,18 @@ TEST(LineReader, ALimitPassedStopsAtThatLine) {
 }
 
 TEST(LineReader, OpeningSaysWhyAFileCannotBeRead) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  const std::filesystem::path file = folder / "tallowmere-line-reader-test.txt";
+  std::ofstream(file) << "a\n";
   std::ifstream in;
   std::string why;
-  EXPECT_FALSE(host::OpenForReading("/no/such/file", in, why));
+  EXPECT_FALSE(host::OpenForReading(folder / "no" / "such" / "file", in, why));
   EXPECT_EQ(why, "no such file");
-  EXPECT_FALSE(host::OpenForReading("/", in, why));
+  EXPECT_FALSE(host::OpenForReading(folder, in, why));
   EXPECT_EQ(why, "it is a folder");
-  EXPECT_TRUE(host::OpenForReading("/dev/null", in, why)) << why;
+  EXPECT_TRUE(host::OpenForReading(file, in, why)) << why;
+  in.close();
+  std::filesystem::remove(file);
 }
 
 }  // namespace

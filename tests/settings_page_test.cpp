@@ -324,15 +324,17 @@ TEST_F(SettingsFolderTest, APageOverItsLimitsIsLeftOut) {
       Write("b.set", "Long\n9|" + std::string(host::kMaxSettingsLineBytes, 'x') + "\n");
   const std::string large = Write(
       "c.set", "Large\n" + std::string(host::kMaxSettingsPageBytes, '\n') + "9|never shown\n");
-  std::filesystem::create_symlink("/dev/zero", folder_ / "d.set");
-  const std::string endless = (folder_ / "d.set").string();
-  host->Execute("cl_settings_refreshplugins");
-  const std::vector<std::string> expected = {
+  std::vector<std::string> expected = {
       longLine + ":2: this line is longer than the 65536 bytes a line may be",
       large + ":" + std::to_string(host::kMaxSettingsPageBytes - 4) +
           ": the settings page is larger than the 1048576 bytes a settings page may be",
-      endless + ":1: this line is longer than the 65536 bytes a line may be",
   };
+#ifndef _WIN32
+  std::filesystem::create_symlink("/dev/zero", folder_ / "d.set");
+  expected.push_back((folder_ / "d.set").string() +
+                     ":1: this line is longer than the 65536 bytes a line may be");
+#endif
+  host->Execute("cl_settings_refreshplugins");
   EXPECT_EQ(host->Warnings(), expected);
   const std::vector<host::SettingsPage> pages = host->Settings().Pages();
   ASSERT_EQ(pages.size(), 1u);
@@ -344,7 +346,7 @@ TEST_F(SettingsFolderTest, APageOverItsLimitsIsLeftOut) {
   std::filesystem::remove(folder_ / "b.set");
   std::filesystem::remove(folder_ / "c.set");
   std::filesystem::remove(folder_ / "d.set");
-  EXPECT_TRUE(host::SettingsFolderFits(folder_, error));
+  EXPECT_TRUE(host::SettingsFolderFits(folder_, error)) << error;
 }
 
 // The components without fields, bare and with a bar after the ID, as the
