@@ -1,17 +1,14 @@
 #include "config_file.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <system_error>
+
+#include "line_reader.h"
 
 namespace host {
 
 namespace {
-
-const char* const kByteOrderMark = "\xEF\xBB\xBF";
 
 // Why a line did not run, naming what it tried to set.
 std::string WhyNot(const std::string& line, Console::Outcome outcome) {
@@ -40,29 +37,29 @@ bool WriteConfigFile(const Console& console, const std::filesystem::path& file,
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), code);
   std::filesystem::path partial = file;
   partial += ".partial";
+  const auto fail = [&](const std::string& why) {
+    error = "cannot write config '" + file.string() + "': " + why + "; the old file is kept";
+    std::error_code ignored;
+    // Only a file this call made: a folder in the way is not ours to remove.
+    if (std::filesystem::is_regular_file(partial, ignored))
+      std::filesystem::remove(partial, ignored);
+    return false;
+  };
   {
     // Binary: the same bytes on every platform, no CR before each LF.
     std::ofstream out(partial, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!out) return fail("'" + partial.string() + "' cannot be made");
     const std::string text = ConfigText(console);
-    if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) ||
-        !out.flush()) {
-      error = "cannot write config '" + partial.string() + "': " + std::strerror(errno);
-      out.close();
-      std::filesystem::remove(partial, code);
-      return false;
-    }
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    // Closing writes what is left, and may fail as well.
+    out.close();
+    if (out.fail()) return fail("'" + partial.string() + "' cannot be written whole");
   }
+  // One rename replaces the old file, on Windows too: there is never a
+  // moment without a whole config file.
   std::filesystem::rename(partial, file, code);
-  if (code && std::filesystem::is_regular_file(file)) {
-    // Some C runtimes on Windows rename onto no existing file.
-    std::filesystem::remove(file, code);
-    std::filesystem::rename(partial, file, code);
-  }
-  if (code) {
-    error = "cannot write config '" + file.string() + "': " + code.message();
-    std::filesystem::remove(partial, code);
-    return false;
-  }
+  if (code) return fail("'" + partial.string() + "' cannot replace it: " + code.message());
   return true;
 }
 
@@ -74,35 +71,35 @@ std::vector<std::string> ConfigRun::Warnings() const {
   return warnings;
 }
 
+ConfigRead ReadConfigFile(const std::filesystem::path& file, std::string& lines,
+                          std::string& error) {
+  lines.clear();
+  std::ifstream in;
+  std::string why;
+  if (!OpenForReading(file, in, why)) {
+    error = "cannot read config '" + file.string() + "': " + why;
+    return ConfigRead::CannotRead;
+  }
+  LineReader reader(*in.rdbuf(), LineLimits{"config file", kMaxConfigBytes, kMaxConfigLineBytes});
+  for (std::string line; reader.Next(line);) lines += line + '\n';
+  if (!reader.Failed()) return ConfigRead::Read;
+  lines.clear();
+  error = file.string() + ':' + std::to_string(reader.Number()) + ": " + reader.Reason();
+  return ConfigRead::TooLarge;
+}
+
 bool RunConfigFile(Console& console, const std::filesystem::path& file, ConfigRun& run,
                    std::string& error, const std::function<void(const ConfigLine&)>& afterLine) {
   run = ConfigRun{};
-  std::error_code code;
-  if (std::filesystem::is_directory(file, code)) {
-    error = "cannot read config '" + file.string() + "': it is a folder";
-    return false;
-  }
-  std::ifstream in(file, std::ios::in | std::ios::binary);
-  if (!in) {
-    error = "cannot read config '" + file.string() + "': " + std::strerror(errno);
-    return false;
-  }
   // All of it first: a line may well write the file it came from.
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) {
-    error = "cannot read config '" + file.string() + "'";
-    return false;
-  }
+  std::string text;
+  if (ReadConfigFile(file, text, error) != ConfigRead::Read) return false;
   std::istringstream lines(text);
   std::string line;
   int number = 0;
   while (std::getline(lines, line)) {
     ++number;
-    if (number == 1 && line.rfind(kByteOrderMark, 0) == 0) line.erase(0, 3);
-    // Files edited on Windows end their lines in CR LF; a written value
-    // never holds a bare CR, which is quoted as \r.
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    ConfigLine ran{number, line, console.Execute(line), std::string()};
+    ConfigLine ran{number, line, console.Execute(line), std::string(), console.Reply()};
     if (ran.outcome == Console::Outcome::Empty) continue;
     if (ran.outcome == Console::Outcome::Unknown || ran.outcome == Console::Outcome::Refused) {
       ran.warning =

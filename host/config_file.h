@@ -23,8 +23,9 @@ namespace host {
 // registerCvar); the lines follow registration order.
 std::string ConfigText(const Console& console);
 
-// Writes ConfigText to `file`, creating its folder: first to a file beside
-// it, then renamed over it, so a failed write leaves the old settings whole.
+// Writes ConfigText to `file`, creating its folder: first whole into a file
+// beside it, which is then renamed over the old one in a single step, so a
+// write that fails at any point leaves the old settings as they were.
 bool WriteConfigFile(const Console& console, const std::filesystem::path& file, std::string& error);
 
 // One line of a config file, once run.
@@ -34,6 +35,9 @@ struct ConfigLine {
   Console::Outcome outcome = Console::Outcome::Set;
   // Empty when the line ran; else "FILE:LINE: skipped: reason".
   std::string warning;
+  // What the console answered (Console::Reply): a value clamped into its
+  // range, or the value of a name alone.
+  std::string reply;
 };
 
 // What running a config file did, line by line.
@@ -42,9 +46,21 @@ struct ConfigRun {
   std::vector<std::string> Warnings() const;
 };
 
-// Reads the whole file, then runs each line through the console as typed
+// What a config file may be. The host writes one line a variable, so a line
+// holds a whole value, a message list among them.
+constexpr std::size_t kMaxConfigBytes = 8u << 20;
+constexpr std::size_t kMaxConfigLineBytes = 1u << 20;
+
+enum class ConfigRead { Read, CannotRead, TooLarge };
+// Every line of a config file, each ended by a LF, without a byte order mark
+// or CRs. CannotRead with "cannot read config 'FILE': why"; TooLarge, for a
+// file or a line over its limit, with "FILE:LINE: reason".
+ConfigRead ReadConfigFile(const std::filesystem::path& file, std::string& lines,
+                          std::string& error);
+
+// Reads the whole file (ReadConfigFile), then runs each line through the console as typed
 // input, telling `afterLine` (when given) after each. Blank lines are passed
-// over. False only when the file cannot be read: a line that cannot run is
+// over. False only when the file cannot be read whole: a line that cannot run is
 // skipped with a warning, and the others still run.
 bool RunConfigFile(Console& console, const std::filesystem::path& file, ConfigRun& run,
                    std::string& error,

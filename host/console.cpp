@@ -1,33 +1,13 @@
 #include "console.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
+
+#include "numbers.h"
 
 namespace host {
 
 namespace {
-
-// Shortest text that reads back as the same float.
-std::string FormatNumber(float value) {
-  char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
-// A whole-text number, as a console reads one: leading and trailing blanks
-// allowed, nothing else.
-bool ParseNumber(const std::string& text, float& number) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  const float value = std::strtof(begin, &end);
-  if (end == begin) return false;
-  while (*end == ' ' || *end == '\t') ++end;
-  if (end != begin + text.size()) return false;
-  number = value;
-  return true;
-}
 
 bool ParseWord(const std::string& text, float& number) {
   if (text == "true") {
@@ -233,7 +213,7 @@ Console::Outcome Console::Execute(const std::string& line) {
     return Outcome::Menu;
   }
   if (name == "plugin") {
-    if (pluginHandler_) pluginHandler_(value);
+    if (pluginHandler_) reply_ = pluginHandler_(value);
     return Outcome::Plugin;
   }
   if (const auto command = commands_.find(name); command != commands_.end()) {
@@ -245,7 +225,9 @@ Console::Outcome Console::Execute(const std::string& line) {
   ConsoleVariable* variable = Find(name);
   if (!variable) return Outcome::Unknown;
   if (nameEnd >= line.size()) {
-    reply_ = name + " = \"" + variable->text() + "\"";
+    // In the typed form: a value's quotes and line breaks cannot pass for
+    // the reply's own.
+    reply_ = name + " = " + QuoteValue(variable->text());
     return Outcome::Shown;
   }
   if (!variable->Set(value)) return Outcome::Refused;

@@ -102,8 +102,8 @@ class Console final : public sdk::CVarManagerBackend {
   // carriage return; any other backslash is itself. QuoteValue writes that
   // form, so every value reads back byte for byte.
   Outcome Execute(const std::string& line);
-  // What the console printed for the last line: a variable's value for a
-  // name typed alone ("message_scale = \"5\""), or the value a number was
+  // What the console printed for the last line: a variable's value, quoted
+  // as QuoteValue does, for a name typed alone ("message_scale = \"5\""), or the value a number was
   // clamped to ("message_scale 11 → 10 (its maximum)"); empty otherwise.
   const std::string& Reply() const { return reply_; }
   // The typed form of a value that Execute reads back unchanged.
@@ -125,7 +125,8 @@ class Console final : public sdk::CVarManagerBackend {
   void OnMenuCommand(std::function<void(bool open, const std::string& name)> handler) {
     menuHandler_ = std::move(handler);
   }
-  void OnPluginCommand(std::function<void(const std::string& action)> handler) {
+  // `handler` does "plugin ACTION" and returns what the console answers.
+  void OnPluginCommand(std::function<std::string(const std::string& action)> handler) {
     pluginHandler_ = std::move(handler);
   }
   // Makes every later store of a new value into a bound cell hold `lock`. A
@@ -138,7 +139,7 @@ class Console final : public sdk::CVarManagerBackend {
   Recorder& record_;
   std::vector<std::unique_ptr<ConsoleVariable>> variables_;
   std::function<void(bool, const std::string&)> menuHandler_;
-  std::function<void(const std::string&)> pluginHandler_;
+  std::function<std::string(const std::string&)> pluginHandler_;
   std::string reply_;
   std::mutex* cellLock_ = nullptr;
   std::map<std::string, std::function<void(const std::string&)>> commands_;

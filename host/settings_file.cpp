@@ -4,15 +4,27 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <system_error>
+
+#include "line_reader.h"
+#include "numbers.h"
 
 namespace host {
 
 namespace {
 
-const char* const kByteOrderMark = "\xEF\xBB\xBF";
+const LineLimits kSettingsPageLimits{"settings page", kMaxSettingsPageBytes, kMaxSettingsLineBytes};
+
+std::vector<std::filesystem::path> SettingsFiles(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  std::error_code code;
+  for (std::filesystem::directory_iterator entry(folder, code), end; !code && entry != end;
+       entry.increment(code)) {
+    if (entry->path().extension() == ".set") files.push_back(entry->path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
 
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> fields;
@@ -33,10 +45,16 @@ bool ParseWhole(const std::string& text, long& number) {
 }
 
 bool ParseFinite(const std::string& text, float& number) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  number = std::strtof(text.c_str(), &end);
-  return end == text.c_str() + text.size() && std::isfinite(number);
+  return ParseNumber(text, number) && std::isfinite(number);
+}
+
+// The farthest a slider's end may lie from 0. Dear ImGui's sliders take no
+// more than half their type's range (an int's is 1073741823), and a page
+// asking for more is mistaken: one round limit serves both kinds of slider.
+constexpr float kMaxSliderEnd = 1e9f;
+
+bool IsIntegerSlider(SettingsKind kind) {
+  return kind == SettingsKind::IntRange || kind == SettingsKind::IntSlider;
 }
 
 // The fields each component takes after its ID (13 takes whatever it has).
@@ -158,6 +176,17 @@ class PageReader {
         if (item.min > item.max) {
           return Fail(reason, "the range " + fields[3] + " to " + fields[4] + " runs backwards");
         }
+        if (std::fabs(item.min) > kMaxSliderEnd || std::fabs(item.max) > kMaxSliderEnd) {
+          return Fail(reason, "the range " + fields[3] + " to " + fields[4] +
+                                  " reaches past the slider's limit of " +
+                                  std::to_string(static_cast<long>(kMaxSliderEnd)) +
+                                  " either side of 0");
+        }
+        if (IsIntegerSlider(item.kind) &&
+            (std::trunc(item.min) != item.min || std::trunc(item.max) != item.max)) {
+          return Fail(reason, "the range " + fields[3] + " to " + fields[4] +
+                                  " of a whole-number slider has an end that is not whole");
+        }
         return Labelled(item, reason) && Variable(item.cvar, reason);
       case SettingsKind::Combo:
         item.label = fields[1];
@@ -232,21 +261,17 @@ bool ReadSettingsPage(const std::filesystem::path& file,
                       std::vector<std::string>& warnings) {
   page = SettingsPage{};
   page.file = file;
-  std::ifstream in(file, std::ios::in | std::ios::binary);
-  std::error_code code;
-  if (!in || std::filesystem::is_directory(file, code)) {
-    warnings.push_back(file.string() + ": cannot be read");
+  std::ifstream in;
+  std::string why;
+  if (!OpenForReading(file, in, why)) {
+    warnings.push_back(file.string() + ": cannot be read: " + why);
     return false;
   }
-  std::istringstream lines(
-      std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+  LineReader lines(*in.rdbuf(), kSettingsPageLimits);
   PageReader reader(file, isVariable, page, warnings);
   std::string line;
-  int number = 0;
-  while (std::getline(lines, line)) {
-    ++number;
-    if (number == 1 && line.rfind(kByteOrderMark, 0) == 0) line.erase(0, 3);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (lines.Next(line)) {
+    const int number = lines.Number();
     if (number == 1) {
       page.label = line;
       if (page.label.empty()) {
@@ -259,7 +284,14 @@ bool ReadSettingsPage(const std::filesystem::path& file,
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
     reader.Line(number, line);
   }
-  if (number == 0) {
+  if (lines.Failed()) {
+    // Half a page would show controls out of their place: none of it shows.
+    page.items.clear();
+    warnings.push_back(file.string() + ':' + std::to_string(lines.Number()) + ": " +
+                       lines.Reason());
+    return false;
+  }
+  if (lines.Number() == 0) {
     page.label = file.stem().string();
     warnings.push_back(file.string() + ":1: the page is empty");
   }
@@ -270,19 +302,29 @@ bool ReadSettingsPage(const std::filesystem::path& file,
 std::vector<SettingsPage> ReadSettingsFolder(
     const std::filesystem::path& folder, const std::function<bool(const std::string&)>& isVariable,
     std::vector<std::string>& warnings) {
-  std::vector<std::filesystem::path> files;
-  std::error_code code;
-  for (std::filesystem::directory_iterator entry(folder, code), end; !code && entry != end;
-       entry.increment(code)) {
-    if (entry->path().extension() == ".set") files.push_back(entry->path());
-  }
-  std::sort(files.begin(), files.end());
   std::vector<SettingsPage> pages;
-  for (const std::filesystem::path& file : files) {
+  for (const std::filesystem::path& file : SettingsFiles(folder)) {
     SettingsPage page;
     if (ReadSettingsPage(file, isVariable, page, warnings)) pages.push_back(std::move(page));
   }
   return pages;
+}
+
+bool SettingsFolderFits(const std::filesystem::path& folder, std::string& error) {
+  for (const std::filesystem::path& file : SettingsFiles(folder)) {
+    std::ifstream in;
+    std::string why;
+    // One that cannot be read is the page's own warning when pages are read.
+    if (!OpenForReading(file, in, why)) continue;
+    LineReader lines(*in.rdbuf(), kSettingsPageLimits);
+    for (std::string line; lines.Next(line);) {
+    }
+    if (lines.Failed()) {
+      error = file.string() + ':' + std::to_string(lines.Number()) + ": " + lines.Reason();
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string SubstituteVariables(

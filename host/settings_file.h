@@ -67,11 +67,15 @@ struct SettingsPage {
   std::vector<SettingsItem> items;
 };
 
+// What a settings page may be: a handful of lines, written by hand.
+constexpr std::size_t kMaxSettingsPageBytes = 1u << 20;
+constexpr std::size_t kMaxSettingsLineBytes = 64u << 10;
+
 // Reads one page. `isVariable` says whether the console knows a variable.
 // A malformed line (an unknown ID, missing or extra fields, bad numbers, an
 // unknown variable, an 11 with no 10 open, a 10 never closed) adds a warning
-// "FILE:LINE: reason" and is skipped; the rest of the page stands. False
-// only when the file cannot be read.
+// "FILE:LINE: reason" and is skipped; the rest of the page stands. False,
+// with a warning, when the file cannot be read or passes a limit above.
 bool ReadSettingsPage(const std::filesystem::path& file,
                       const std::function<bool(const std::string&)>& isVariable, SettingsPage& page,
                       std::vector<std::string>& warnings);
@@ -81,6 +85,11 @@ bool ReadSettingsPage(const std::filesystem::path& file,
 std::vector<SettingsPage> ReadSettingsFolder(
     const std::filesystem::path& folder, const std::function<bool(const std::string&)>& isVariable,
     std::vector<std::string>& warnings);
+
+// Whether every `.set` file of a folder is within the limits above; if not,
+// the first that is not as "FILE:LINE: reason". A host checks before it
+// starts, so an endless page stops it at once.
+bool SettingsFolderFits(const std::filesystem::path& folder, std::string& error);
 
 // The text of a Text item with each $cvar$ replaced by the variable's value,
 // which `valueOf` gives (false for no such variable: the text stays).

@@ -4,12 +4,12 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <sstream>
 
 #include "console.h"
+#include "numbers.h"
 
 namespace host {
 
@@ -20,39 +20,28 @@ constexpr float kLargestWidth = 980.0f;
 constexpr float kLargestHeight = 720.0f;
 constexpr float kPageListWidth = 180.0f;
 
-// Shortest text that reads back as the same float, as the console stores it.
-std::string FormatNumber(float value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
-bool ParseNumber(const std::string& text, float& number) {
-  const std::size_t start = text.find_first_not_of(" \t");
-  if (start == std::string::npos) return false;
-  const char* begin = text.c_str() + start;
-  char* end = nullptr;
-  number = std::strtof(begin, &end);
-  if (end == begin) return false;
-  while (*end == ' ' || *end == '\t') ++end;
-  return end == text.c_str() + text.size() && std::isfinite(number);
-}
-
 // A range value, "(LOW, HIGH)"; the parentheses and the comma may be blanks.
 bool ParseRange(const std::string& text, float& low, float& high) {
   std::string spaced = text;
   for (char& c : spaced) {
     if (c == '(' || c == ')' || c == ',') c = ' ';
   }
-  const char* begin = spaced.c_str();
-  char* end = nullptr;
-  low = std::strtof(begin, &end);
-  if (end == begin) return false;
-  const char* second = end;
-  high = std::strtof(second, &end);
-  if (end == second) return false;
-  while (*end == ' ' || *end == '\t') ++end;
-  return *end == '\0' && std::isfinite(low) && std::isfinite(high);
+  std::istringstream words(spaced);
+  std::string first;
+  std::string second;
+  std::string more;
+  if (!(words >> first >> second) || words >> more) return false;
+  return ParseNumber(first, low) && ParseNumber(second, high) && std::isfinite(low) &&
+         std::isfinite(high);
+}
+
+// A variable's value on an integer control: rounded and held within the
+// control's ends before it becomes an int, as a variable may hold any float,
+// infinities and NaN among them. The ends are whole numbers an int holds
+// (the page's reader makes sure).
+int WholeWithin(float value, float low, float high) {
+  if (std::isnan(value)) return static_cast<int>(low);
+  return static_cast<int>(std::round(std::clamp(value, low, high)));
 }
 
 std::string RangeText(float low, float high) {
@@ -289,9 +278,9 @@ void SettingsWindow::DrawItem(const SettingsItem& item, const std::string& key,
       break;
     }
     case SettingsKind::IntSlider: {
-      const int low = static_cast<int>(std::ceil(item.min));
-      const int high = static_cast<int>(std::floor(item.max));
-      int number = std::clamp(static_cast<int>(std::lround(value.number)), low, high);
+      const int low = static_cast<int>(item.min);
+      const int high = static_cast<int>(item.max);
+      int number = WholeWithin(value.number, item.min, item.max);
       const std::string shown = std::to_string(number);
       const SliderLayout layout = BeginSlider(item.label, shown);
       if (ImGui::SliderInt("##slider", &number, low, high, "")) {
@@ -314,8 +303,8 @@ void SettingsWindow::DrawItem(const SettingsItem& item, const std::string& key,
       float lowNumber = item.min;
       float highNumber = item.max;
       ParseRange(value.text, lowNumber, highNumber);
-      int low = static_cast<int>(std::lround(lowNumber));
-      int high = static_cast<int>(std::lround(highNumber));
+      int low = WholeWithin(lowNumber, item.min, item.max);
+      int high = WholeWithin(highNumber, item.min, item.max);
       if (ImGui::DragIntRange2(label, &low, &high, 1.0f, static_cast<int>(item.min),
                                static_cast<int>(item.max))) {
         changes.Push(
@@ -437,12 +426,13 @@ bool SettingsWindow::Operate(const std::string& label, bool hasValue, const std:
       error += ")";
       return false;
     case SettingsKind::FloatSlider:
-      if (!ParseNumber(value, number)) break;
+      // A NaN is no place on a slider; an infinity is past its end.
+      if (!ParseNumber(value, number) || std::isnan(number)) break;
       // A slider goes no further than its ends.
       changes.Push(ChangeLine(item, FormatNumber(std::clamp(number, item.min, item.max))));
       return true;
     case SettingsKind::IntSlider:
-      if (!ParseNumber(value, number)) break;
+      if (!ParseNumber(value, number) || std::isnan(number)) break;
       changes.Push(
           ChangeLine(item, std::to_string(static_cast<long>(std::lround(std::clamp(
                                std::round(number), std::ceil(item.min), std::floor(item.max)))))));

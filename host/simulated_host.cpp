@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <string_view>
+
+#include "quoted.h"
 
 namespace host {
 
@@ -16,6 +19,11 @@ const char* const kNotificationsCvar = "cl_notifications_enabled_beta";
 // How often the render thread draws a frame of its own: faster than any game
 // frame rate, so a free frame falls between most of the game's steps.
 constexpr std::chrono::microseconds kFreeFrameInterval{1000};
+
+std::string Lowercase(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return text;
+}
 
 HostOptions WithDefaults(HostOptions options) {
   if (options.dataFolder.empty()) options.dataFolder = options.modulePath.parent_path() / "data";
@@ -64,11 +72,7 @@ SimulatedHost::SimulatedHost(HostOptions options)
   console_.AddHostVariable(
       {kNotificationsCvar, "1", "Show notifications", true, true, 0.0f, true, 1.0f, true});
   console_.OnMenuCommand([this](bool open, const std::string& name) { OnMenuCommand(open, name); });
-  console_.OnPluginCommand([this](const std::string& action) {
-    std::string ignored;
-    if (action == "load" && !IsLoaded()) Load(ignored);
-    if (action == "unload" && IsLoaded()) Unload();
-  });
+  console_.OnPluginCommand([this](const std::string& action) { return OnPluginCommand(action); });
   console_.AddCommand("cl_settings_refreshplugins",
                       [this](const std::string&) { RefreshSettings(); });
   console_.AddCommand("writeconfig", [this](const std::string&) {
@@ -175,9 +179,12 @@ bool SimulatedHost::RunConfig(const std::filesystem::path& config, ConfigRun& ru
   return RunConfigFile(console_, config, run, error, [this](const ConfigLine& line) {
     if (!line.warning.empty()) {
       Warn(line.warning);
-    } else {
-      Remark((line.outcome == Console::Outcome::Set ? "restored " : "config runs: ") + line.text);
+      return;
     }
+    // The line comes from a file: repeated only in part when it is long.
+    Remark((line.outcome == Console::Outcome::Set ? "restored " : "config runs: ") +
+           Echoed(line.text));
+    if (!line.reply.empty()) Remark("console: " + line.reply);
   });
 }
 
@@ -198,10 +205,18 @@ bool SimulatedHost::Exit(std::string& error) {
 
 bool SimulatedHost::Restart(ConfigRun& run, std::string& error) {
   run = ConfigRun{};
-  // Without its file the game would start from the defaults, losing every
-  // setting: not a restart.
-  if (!Exit(error)) return false;
-  return Start(options_.configFile, run, error);
+  // A config file that cannot be written keeps the one written before, so
+  // starting again would bring back older settings than the player's last
+  // ones, or the defaults if there was none: that is no restart, and the
+  // game is left quit.
+  if (!Exit(error)) {
+    error = "the game quit without saving its settings, and does not start again: " + error;
+    return false;
+  }
+  if (Start(options_.configFile, run, error)) return true;
+  error =
+      (IsLoaded() ? "started again without the saved settings: " : "cannot start again: ") + error;
+  return false;
 }
 
 void SimulatedHost::RefreshSettings() {
@@ -293,6 +308,43 @@ void SimulatedHost::RunGameSideQueues() {
   }
   for (const std::string& line : commands) console_.Execute(line);
   if (services_) services_->RunHandedOver();
+}
+
+// The console's "plugin load|unload|reload NAME", typed by the plugin or read
+// from a config file, answers what it did, which may be nothing. This host
+// has one plugin, named after its module file; the name may be left out.
+std::string SimulatedHost::OnPluginCommand(const std::string& arguments) {
+  std::istringstream words(arguments);
+  std::string action;
+  std::string name;
+  std::string more;
+  words >> action >> name >> more;
+  const std::string usage =
+      "plugin takes load, unload or reload and the plugin's name, not " + Quoted(arguments);
+  if ((action != "load" && action != "unload" && action != "reload") || !more.empty()) {
+    return usage;
+  }
+  if (!name.empty() && Lowercase(name) != PluginName()) {
+    return "no plugin " + Quoted(name) + " here; this host has " + PluginName() + " alone";
+  }
+  if (action == "load" && IsLoaded()) return "the plugin is loaded already";
+  if (action == "unload" && !IsLoaded()) return "the plugin is not loaded";
+  std::string said;
+  if (action != "load" && IsLoaded()) {
+    Unload();
+    said = "plugin unloaded";
+  }
+  if (action == "unload") return said;
+  std::string error;
+  const std::string loaded = Load(error) ? "plugin loaded" : "cannot load the plugin: " + error;
+  return said.empty() ? loaded : said + ", " + loaded;
+}
+
+// The module file's name without its extension and "lib", in lower case.
+std::string SimulatedHost::PluginName() const {
+  std::string name = options_.modulePath.stem().string();
+  if (name.rfind("lib", 0) == 0) name.erase(0, 3);
+  return Lowercase(name);
 }
 
 void SimulatedHost::Remark(const std::string& remark) {

@@ -110,7 +110,8 @@ class SimulatedHost {
   // The plugin is unloaded even when the file cannot be written.
   bool Exit(std::string& error);
   // Quitting and starting the game again, from the config file just written.
-  // Time, the game's state and the screen carry on.
+  // Time, the game's state and the screen carry on. When the file cannot be
+  // written the game stays quit; `error` says which step failed.
   bool Restart(ConfigRun& run, std::string& error);
   const std::filesystem::path& ConfigFile() const { return options_.configFile; }
 
@@ -206,6 +207,8 @@ class SimulatedHost {
   struct KeptDrawData;
 
   void OnMenuCommand(bool open, const std::string& name);
+  std::string OnPluginCommand(const std::string& arguments);
+  std::string PluginName() const;
   void ReleasePlugin(bool keepPendingTimers);
   void AttachWindow();
   void DrawGameSide();

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <sstream>
@@ -141,6 +142,134 @@ TEST_F(ConfigFile, AWriteThatFailsWarnsAndKeepsThePlayersFile) {
   host::ConfigRun run;
   EXPECT_FALSE(host->Restart(run, error)) << "a restart that would lose the settings";
   EXPECT_NE(error.find("cannot write config"), std::string::npos);
+  // No start was tried, and the message does not say one failed.
+  EXPECT_EQ(error.rfind("the game quit without saving its settings, and does not start again", 0),
+            0u)
+      << error;
+  EXPECT_FALSE(host->IsLoaded());
+}
+
+// However the write fails, the player's file is the one written before, and
+// nothing half-written is left beside it.
+TEST_F(ConfigFile, EveryFailedWriteKeepsTheOldFileWhole) {
+  const std::filesystem::path config = host->ConfigFile();
+  const std::filesystem::path partial = config.string() + ".partial";
+  struct Case {
+    const char* name;
+    std::function<void()> breakIt;
+    const char* errorMentions;
+  };
+  const Case cases[] = {
+#ifndef _WIN32
+      {"the disk is full", [&] { std::filesystem::create_symlink("/dev/full", partial); },
+       "cannot be written whole"},
+#endif
+      {"the file cannot be replaced",
+       [&] {
+         std::filesystem::remove(config);
+         std::filesystem::create_directories(config / "in-the-way");
+       },
+       "cannot replace it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    Set("pick_message_method", "Random");
+    ASSERT_TRUE(host->WriteConfig(error)) << error;
+    const std::string before = ReadConfig();
+    c.breakIt();
+    Set("pick_message_method", "Indexed");
+    EXPECT_FALSE(host->WriteConfig(error));
+    EXPECT_NE(error.find(c.errorMentions), std::string::npos) << error;
+    EXPECT_NE(error.find("the old file is kept"), std::string::npos) << error;
+    if (std::filesystem::is_regular_file(config)) {
+      EXPECT_EQ(ReadConfig(), before);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(config) || std::filesystem::is_symlink(partial))
+        << "what stood in the way is left as it was";
+    EXPECT_FALSE(std::filesystem::is_regular_file(partial)) << "no half-written file is left";
+    std::filesystem::remove(partial);
+    std::filesystem::remove_all(config);
+  }
+}
+
+// The host's own file has limits like any other it reads: one over them is
+// refused before a line of it runs.
+TEST_F(ConfigFile, AConfigOverItsLimitsRunsNoLine) {
+  const std::string first = "message_scale \"2\"\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string errorEnds;
+  };
+  const Case cases[] = {
+      {"a line too long",
+       first + "goal_messages \"" + std::string(host::kMaxConfigLineBytes, 'a') + "\"\n",
+       ":2: this line is longer than the 1048576 bytes a line may be"},
+      {"a file too large", first + std::string(host::kMaxConfigBytes, '\n'),
+       "the config file is larger than the 8388608 bytes a config file may be"},
+  };
+  host->Unload();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path config = WriteFile("large.cfg", c.text);
+    host::ConfigRun run;
+    std::string error;
+    EXPECT_FALSE(host->Start(config, run, error));
+    EXPECT_EQ(error.rfind(config.string() + ":", 0), 0u) << error;
+    EXPECT_NE(error.find(c.errorEnds), std::string::npos) << error;
+    EXPECT_TRUE(run.lines.empty());
+    EXPECT_EQ(Text("message_scale"), "5");
+    host->Unload();
+  }
+}
+
+// What a config line did follows it: a value clamped into its range, and
+// "plugin load|unload", which may do nothing. A long line is repeated only in
+// part.
+TEST_F(ConfigFile, EachLineRunSaysWhatHappened) {
+  const std::string longList(100000, 'x');
+  const std::filesystem::path config = WriteFile("said.cfg",
+                                                 "message_scale \"12\"\n"
+                                                 "goal_messages \"" +
+                                                     longList +
+                                                     "\"\n"
+                                                     "display_message_method\n"
+                                                     "plugin unload\n"
+                                                     "plugin unload\n"
+                                                     "plugin load\n"
+                                                     "plugin load\n"
+                                                     "plugin reload Tallowmere\n"
+                                                     "plugin unload other\n"
+                                                     "plugin restart\n");
+  std::vector<std::string> remarks;
+  host->OnRemark([&](const std::string& remark) { remarks.push_back(remark); });
+  host::ConfigRun run;
+  std::string error;
+  ASSERT_TRUE(host->RunConfig(config, run, error)) << error;
+  const std::vector<std::string> expected = {
+      "restored message_scale \"12\"",
+      "console: message_scale 12 \u2192 10 (its maximum)",
+      "restored goal_messages \"" + std::string(25, 'x') + "... (100016 bytes)",
+      "config runs: display_message_method",
+      "console: display_message_method = \"Default\"",
+      "config runs: plugin unload",
+      "console: plugin unloaded",
+      "config runs: plugin unload",
+      "console: the plugin is not loaded",
+      "config runs: plugin load",
+      "console: plugin loaded",
+      "config runs: plugin load",
+      "console: the plugin is loaded already",
+      "config runs: plugin reload Tallowmere",
+      "console: plugin unloaded, plugin loaded",
+      "config runs: plugin unload other",
+      "console: no plugin 'other' here; this host has tallowmere alone",
+      "config runs: plugin restart",
+      "console: plugin takes load, unload or reload and the plugin's name, not 'restart'",
+  };
+  EXPECT_EQ(remarks, expected);
+  EXPECT_TRUE(host->IsLoaded());
 }
 
 TEST_F(ConfigFile, AfterARestartMessagesComeBySavedMethodFromSavedListsInSavedLayout) {

@@ -173,6 +173,9 @@ TEST_F(SettingsPageTest, OperatingControlsTypesConsoleLines) {
       {"Pick reminders", "In turn", "pick_message_method \"Indexed\""},
       {"Pick reminders", "Indexed", nullptr},
       {"Text size", "12", "message_scale \"10\""},
+      // As the console takes them: an infinity clamps, a NaN is refused.
+      {"Text size", "inf", "message_scale \"10\""},
+      {"Text size", "nan", nullptr},
       {"Text size", "2.5", "message_scale \"2.5\""},
       {"Text size", "big", nullptr},
       {"Across the screen", "-1", "message_position_x \"0\""},
@@ -213,6 +216,9 @@ class SettingsFolderTest : public HostTest {
     std::filesystem::create_directories(folder_);
     host::HostOptions options = Options();
     options.settingsFolder = folder_;
+    // A page's button may write the config file: keep it out of the folder
+    // other tests running beside this one use.
+    options.configFile = folder_ / "config.cfg";
     host = std::make_unique<host::SimulatedHost>(options);
     std::string error;
     ASSERT_TRUE(host->Load(error)) << error;
@@ -278,6 +284,72 @@ TEST_F(SettingsFolderTest, MalformedLinesAreSkippedWithWarnings) {
   }
   EXPECT_EQ(drawn, (std::vector<std::string>{"Good box", "Colour", "Whole size",
                                              "Scale is 5, $none$ stays"}));
+}
+
+// A slider's ends must be a range its control can hold: an integer
+// slider's whole numbers, and no end beyond what Dear ImGui's sliders take.
+// The rest are refused; a slider just inside the limits draws.
+TEST_F(SettingsFolderTest, SliderEndsItsControlCannotHoldAreRefused) {
+  const std::string file = Write("sliders.set",
+                                 "Sliders\n"
+                                 "5|Fractional|message_scale|0.5|0.7\n"
+                                 "3|Fractional range|message_scale|0|9.5\n"
+                                 "5|Huge whole|message_scale|0|1e30\n"
+                                 "3|Huge range|message_scale|-3e9|0\n"
+                                 "4|Huge float|message_scale|-3e38|3e38\n"
+                                 "2|Huge float range|message_scale|0|1.5e9\n"
+                                 "5|Widest whole|message_scale|-1000000000|1000000000\n"
+                                 "3|Whole range|message_scale| 2 |1e1\n"
+                                 "4|Fractional float|message_scale|0.5|0.7\n");
+  host->Execute("cl_settings_refreshplugins");
+  const std::string notWhole = " of a whole-number slider has an end that is not whole";
+  const std::string tooFar = " reaches past the slider's limit of 1000000000 either side of 0";
+  const std::vector<std::string> expected = {
+      file + ":2: the range 0.5 to 0.7" + notWhole,  file + ":3: the range 0 to 9.5" + notWhole,
+      file + ":4: the range 0 to 1e30" + tooFar,     file + ":5: the range -3e9 to 0" + tooFar,
+      file + ":6: the range -3e38 to 3e38" + tooFar, file + ":7: the range 0 to 1.5e9" + tooFar,
+  };
+  EXPECT_EQ(host->Warnings(), expected);
+  host->Settings().SetOpen(true);
+  host->RenderFrame();
+  std::vector<std::string> drawn;
+  for (const host::DrawnControl& control : host->Settings().LastDrawn()) {
+    drawn.push_back(control.label);
+  }
+  EXPECT_EQ(drawn, (std::vector<std::string>{"Widest whole", "Whole range", "Fractional float"}));
+}
+
+// A page over its limits (an endless one, such as /dev/zero) is left out
+// with the reason; the other pages stand.
+TEST_F(SettingsFolderTest, APageOverItsLimitsIsLeftOut) {
+  Write("a.set", "First\n1|Box|combine_messages\n");
+  const std::string longLine =
+      Write("b.set", "Long\n9|" + std::string(host::kMaxSettingsLineBytes, 'x') + "\n");
+  const std::string large = Write(
+      "c.set", "Large\n" + std::string(host::kMaxSettingsPageBytes, '\n') + "9|never shown\n");
+  std::vector<std::string> expected = {
+      longLine + ":2: this line is longer than the 65536 bytes a line may be",
+      large + ":" + std::to_string(host::kMaxSettingsPageBytes - 4) +
+          ": the settings page is larger than the 1048576 bytes a settings page may be",
+  };
+#ifndef _WIN32
+  std::filesystem::create_symlink("/dev/zero", folder_ / "d.set");
+  expected.push_back((folder_ / "d.set").string() +
+                     ":1: this line is longer than the 65536 bytes a line may be");
+#endif
+  host->Execute("cl_settings_refreshplugins");
+  EXPECT_EQ(host->Warnings(), expected);
+  const std::vector<host::SettingsPage> pages = host->Settings().Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].label, "First");
+
+  std::string error;
+  EXPECT_FALSE(host::SettingsFolderFits(folder_, error));
+  EXPECT_EQ(error, expected[0]) << "the first page over its limits, by file name";
+  std::filesystem::remove(folder_ / "b.set");
+  std::filesystem::remove(folder_ / "c.set");
+  std::filesystem::remove(folder_ / "d.set");
+  EXPECT_TRUE(host::SettingsFolderFits(folder_, error)) << error;
 }
 
 // The components without fields, bare and with a bar after the ID, as the

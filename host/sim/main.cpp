@@ -1,12 +1,11 @@
 // tallowmere-sim: plays a scripted match in the simulated host with the
 // plugin loaded; see Usage() for the command line.
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <system_error>
 
+#include "line_reader.h"
 #include "options.h"
 #include "runner.h"
 #include "scenario.h"
@@ -73,6 +72,17 @@ std::string SourcesNote(host::SimulatedHost& host) {
                               : full(overlayFont));
 }
 
+// Why a file could not be opened for writing: a stream that fails to open
+// does not say, so the folder it would go in is asked.
+std::string WhyNotWritable(const std::filesystem::path& file) {
+  std::error_code code;
+  const std::filesystem::path folder =
+      file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  if (!std::filesystem::is_directory(folder, code)) return "no folder '" + folder.string() + "'";
+  if (std::filesystem::is_directory(file, code)) return "it is a folder";
+  return "it cannot be opened for writing";
+}
+
 int Fail(const std::string& message, int status) {
   std::cerr << "tallowmere-sim: " << message << '\n';
   return status;
@@ -94,12 +104,9 @@ int main(int argc, char** argv) {
 
   const std::string& scenarioPath = options.scenarioPath;
   std::error_code code;
-  if (std::filesystem::is_directory(scenarioPath, code)) {
-    return Fail("cannot read scenario '" + scenarioPath + "': it is a folder", kFailure);
-  }
-  std::ifstream scenarioFile(scenarioPath);
-  if (!scenarioFile) {
-    return Fail("cannot read scenario '" + scenarioPath + "': " + std::strerror(errno), kFailure);
+  std::ifstream scenarioFile;
+  if (!host::OpenForReading(scenarioPath, scenarioFile, error)) {
+    return Fail("cannot read scenario '" + scenarioPath + "': " + error, kFailure);
   }
   sim::Scenario scenario;
   sim::ScenarioError bad;
@@ -111,10 +118,16 @@ int main(int argc, char** argv) {
   if (options.preview && !sim::PictureFits(scenario.finalScreen, error)) {
     return Fail("--preview takes pictures, and " + error, kBadInput);
   }
+  // A config file too large to run is as bad an input as a bad scenario.
   if (!options.configPath.empty()) {
-    std::ifstream config(options.configPath);
-    if (!config || std::filesystem::is_directory(options.configPath, code)) {
-      return Fail("cannot read config '" + options.configPath.string() + "'", kFailure);
+    std::string lines;
+    switch (host::ReadConfigFile(options.configPath, lines, error)) {
+      case host::ConfigRead::Read:
+        break;
+      case host::ConfigRead::CannotRead:
+        return Fail(error, kFailure);
+      case host::ConfigRead::TooLarge:
+        return Fail(error, kBadInput);
     }
   }
 
@@ -134,9 +147,9 @@ int main(int argc, char** argv) {
     // Binary: the same bytes on Windows as on Linux, no CR before each LF.
     transcriptFile.open(options.transcriptPath, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!transcriptFile) {
-      return Fail(
-          "cannot write transcript '" + options.transcriptPath + "': " + std::strerror(errno),
-          kFailure);
+      return Fail("cannot write transcript '" + options.transcriptPath +
+                      "': " + WhyNotWritable(options.transcriptPath),
+                  kFailure);
     }
     transcript = &transcriptFile;
   }
@@ -162,6 +175,9 @@ int main(int argc, char** argv) {
   // other's settings.
   hostOptions.configFile = options.outputFolder / "config.cfg";
   host::SimulatedHost host(hostOptions);
+  // The plugin's settings pages are read when it loads; one too large to
+  // read stops the run before it starts.
+  if (!host::SettingsFolderFits(host.SettingsFolder(), error)) return Fail(error, kBadInput);
   sim::Runner runner(host, options.outputFolder);
   if (!options.configPath.empty()) runner.StartFrom(options.configPath);
   // Standard output stays pure JSON Lines when the transcript goes there.

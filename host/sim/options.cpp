@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <charconv>
+#include <string>
 
 #include "quoted.h"
 
@@ -69,11 +70,11 @@ bool ParseArguments(const std::vector<std::string>& arguments, Options& options,
       if (!value(argument, rate)) return false;
       if (!ParseFramesPerSecond(rate, options.framesPerSecond)) {
         error = "--fps takes a whole number from 1 to " + std::to_string(kMaxFramesPerSecond) +
-                ", not " + Quoted(rate);
+                ", not " + host::Quoted(rate);
         return false;
       }
     } else if (argument.size() > 1 && argument[0] == '-') {
-      error = "unknown option " + Quoted(argument);
+      error = "unknown option " + host::Quoted(argument);
       return false;
     } else {
       break;
@@ -85,7 +86,7 @@ bool ParseArguments(const std::vector<std::string>& arguments, Options& options,
   }
   options.scenarioPath = arguments[i];
   if (i + 1 < arguments.size()) {
-    error = Quoted(arguments[i + 1]) + " after the scenario file: options go before it";
+    error = host::Quoted(arguments[i + 1]) + " after the scenario file: options go before it";
     return false;
   }
   // Per-frame calls only ever go into the transcript.
@@ -97,7 +98,7 @@ bool ParseArguments(const std::vector<std::string>& arguments, Options& options,
 }
 
 std::string Usage() {
-  return R"(Usage: tallowmere-sim [options] SCENARIO
+  return std::string(R"(Usage: tallowmere-sim [options] SCENARIO
 
 Plays a scripted match in the simulated host with the Tallowmere plugin
 loaded, and prints a timeline of what happened and what the player saw.
@@ -109,7 +110,9 @@ Options:
                      standard error)
   --frames           include the per-frame canvas and overlay calls in the
                      transcript (needs --transcript)
-  --fps N            frames per second of the simulated game (default 60)
+  --fps N            frames per second of the simulated game, a whole number
+                     from 1 to )" +
+                     std::to_string(kMaxFramesPerSecond) + R"( (default 60)
   --out DIR          where `shot` pictures and the host's config file go
                      (default out/)
   --config FILE      start as the game starts with a player's settings: load
@@ -161,13 +164,15 @@ quotes). It is written by the console command writeconfig, by restart, and
 when the run ends, as the game writes it on exit. A run starts from the
 defaults unless --config is given.
 
-A scenario is at most 8 MiB, a line at most 64 KiB.
+A scenario is at most 8 MiB, a line of it at most 64 KiB; a config file at
+most 8 MiB, a line of it at most 1 MiB; a settings page (.set) at most 1 MiB,
+a line of it at most 64 KiB. A file over its limit is a bad input.
 
 Exit status: 0 on success, 2 for a bad scenario or bad arguments (a
-transcript that would overwrite the scenario among them), 1 for any other
-failure (a file that cannot be read or written, the timeline included, a
-plugin that does not load).
-)";
+transcript that would overwrite the scenario among them, a config file or a
+settings page over its limit), 1 for any other failure (a file that cannot
+be read or written, the timeline included, a plugin that does not load).
+)");
 }
 
 }  // namespace sim

@@ -117,7 +117,7 @@ void Runner::CheckAwaitedSight(const Screen& next) {
         note = "shows an empty reminder by " + unseen.method + ": nothing to see";
         break;
       case UnseenText::Why::NoSize:
-        note = "shows " + Quoted(unseen.text) + " by " + unseen.method +
+        note = "shows " + host::Quoted(unseen.text) + " by " + unseen.method +
                " at a size of nothing: nothing to see";
         break;
       case UnseenText::Why::OffScreen:
@@ -130,7 +130,7 @@ void Runner::CheckAwaitedSight(const Screen& next) {
   if (note.empty()) {
     for (const VisibleMessage& message : next.messages) {
       if (message.method != "Default" && message.method != "NewDefault") continue;
-      note = "shows " + Quoted(message.drawn) + " by " + message.method +
+      note = "shows " + host::Quoted(message.drawn) + " by " + message.method +
              " again: it is on the screen already, and stays";
     }
   }
@@ -165,7 +165,7 @@ std::string Runner::HostReport() {
     const std::string& byDefault = variable->registration().defaultValue;
     if (variable->text() == byDefault) continue;
     changed += (changed.empty() ? "" : ", ") + variable->registration().name + " " +
-               Quoted(variable->text()) + " (default " + Quoted(byDefault) + ")";
+               host::Quoted(variable->text()) + " (default " + host::Quoted(byDefault) + ")";
   }
   report += "; the plugin's settings that differ from their defaults: " +
             (changed.empty() ? std::string("none") : changed);
@@ -199,9 +199,7 @@ bool Runner::Start(const Scenario& scenario, std::string& error) {
 bool Runner::Restart(std::string& error) {
   awaitingSight_ = false;
   host::ConfigRun run;
-  if (host_.Restart(run, error)) return true;
-  if (!host_.IsLoaded()) error = "cannot start again: " + error;
-  return false;
+  return host_.Restart(run, error);
 }
 
 bool Runner::Play(const Scenario& scenario, std::string& error) {
@@ -302,7 +300,8 @@ bool Runner::RunPluginCommand(const std::vector<std::string>& words, std::string
     std::string name = words[2];
     for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     if (name != "tallowmere") {
-      Note("console: no plugin " + Quoted(words[2]) + " here; this host has tallowmere alone");
+      Note("console: no plugin " + host::Quoted(words[2]) +
+           " here; this host has tallowmere alone");
       return true;
     }
   }

@@ -2,15 +2,19 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "console.h"
 #include "event_names.h"
+#include "line_reader.h"
 #include "quoted.h"
 
 namespace sim {
 
 namespace {
+
+using host::Quoted;
 
 const char* const kBlanks = " \t";
 
@@ -43,24 +47,39 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-// Plain decimals only ("2", "0.5", ".25"): no signs, exponents, hex, or
-// infinities that a general number reader would accept.
+// Decimals such as "2", "0.5" or ".25", with an exponent if need be
+// ("1e3"): no signs, hexadecimal or infinities that a general number reader
+// would accept. A number too large for a double is infinite seconds, which
+// the limit then refuses.
 bool ParseSeconds(const std::string& text, double& seconds) {
-  int digits = 0;
-  int points = 0;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') {
-      ++digits;
-    } else if (c == '.') {
-      ++points;
-    } else {
-      return false;
-    }
+  std::size_t digits = 0;
+  std::size_t at = 0;
+  const auto skipDigits = [&] {
+    const std::size_t start = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at - start;
+  };
+  digits += skipDigits();
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    digits += skipDigits();
   }
-  if (digits == 0 || points > 1) return false;
+  if (digits == 0) return false;
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    if (skipDigits() == 0) return false;
+  }
+  if (at != text.size()) return false;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), seconds);
-  return result.ec == std::errc() && result.ptr == text.data() + text.size() &&
-         std::isfinite(seconds);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too small for a double is as good as no wait; too large, endless.
+    const std::size_t exponent = text.find_first_of("eE");
+    const bool tiny = exponent != std::string::npos && text[exponent + 1] == '-';
+    seconds = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    return true;
+  }
+  return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
 bool ParseInteger(const std::string& text, int& number) {
@@ -316,32 +335,6 @@ bool PictureFits(Vector2 screen, std::string& reason) {
   return false;
 }
 
-namespace {
-
-enum class LineRead { Line, End, LineTooLong, FileTooLarge };
-
-// One line without its newline, read a byte at a time so that neither a
-// line nor the file can grow past its limit in memory: `budget` is what the
-// file may still hold.
-LineRead ReadLine(std::streambuf& input, std::string& line, std::size_t& budget) {
-  line.clear();
-  using Traits = std::char_traits<char>;
-  for (;;) {
-    const Traits::int_type next = input.sbumpc();
-    if (Traits::eq_int_type(next, Traits::eof())) {
-      return line.empty() ? LineRead::End : LineRead::Line;
-    }
-    if (budget == 0) return LineRead::FileTooLarge;
-    --budget;
-    const char c = Traits::to_char_type(next);
-    if (c == '\n') return LineRead::Line;
-    if (line.size() == kMaxLineBytes) return LineRead::LineTooLong;
-    line.push_back(c);
-  }
-}
-
-}  // namespace
-
 bool ParseScenario(std::istream& input, Scenario& scenario, ScenarioError& error) {
   scenario = Scenario{};
   std::streambuf* buffer = input.rdbuf();
@@ -349,28 +342,11 @@ bool ParseScenario(std::istream& input, Scenario& scenario, ScenarioError& error
     error = ScenarioError{0, "nothing to read"};
     return false;
   }
+  host::LineReader lines(*buffer, host::LineLimits{"scenario", kMaxScenarioBytes, kMaxLineBytes});
   std::string line;
-  std::size_t budget = kMaxScenarioBytes;
   Vector2 screen{kDefaultScreenWidth, kDefaultScreenHeight};
-  int number = 0;
-  for (;;) {
-    const LineRead read = ReadLine(*buffer, line, budget);
-    if (read == LineRead::End) break;
-    ++number;
-    if (read == LineRead::FileTooLarge) {
-      error =
-          ScenarioError{number, "the scenario is larger than the " +
-                                    std::to_string(kMaxScenarioBytes) + " bytes a scenario may be"};
-      return false;
-    }
-    if (read == LineRead::LineTooLong) {
-      error = ScenarioError{number, "this line is longer than the " +
-                                        std::to_string(kMaxLineBytes) + " bytes a line may be"};
-      return false;
-    }
-    // Editors on Windows like to begin a UTF-8 file with a byte order mark.
-    if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  while (lines.Next(line)) {
+    const int number = lines.Number();
     const std::string body = TrimLeft(line);
     if (body.empty() || body[0] == '#') continue;
     Step step;
@@ -387,6 +363,10 @@ bool ParseScenario(std::istream& input, Scenario& scenario, ScenarioError& error
       return false;
     }
     scenario.steps.push_back(std::move(step));
+  }
+  if (lines.Failed()) {
+    error = ScenarioError{lines.Number(), lines.Reason()};
+    return false;
   }
   scenario.finalScreen = screen;
   return true;

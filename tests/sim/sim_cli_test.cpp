@@ -35,6 +35,11 @@ class SimProgramTest : public ::testing::Test {
   // Standard output goes to a file unless `output` names another, such as
   // /dev/full.
   Outcome Run(const std::vector<std::string>& arguments, const std::string& output = "") {
+    return RunProgram(TALLOWMERE_SIM_PATH, arguments, output);
+  }
+
+  Outcome RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::string& output = "") {
     const std::filesystem::path out =
         output.empty() ? folder_.Path() / "stdout.txt" : std::filesystem::path(output);
     const std::filesystem::path err = folder_.Path() / "stderr.txt";
@@ -43,7 +48,7 @@ class SimProgramTest : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    std::vector<std::string> all{TALLOWMERE_SIM_PATH};
+    std::vector<std::string> all{program};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : all) argv.push_back(argument.data());
@@ -119,6 +124,10 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
       {"frame rate not a number", {"--fps", "fast", plain}, 2, "--fps takes a whole number"},
       {"frames without a transcript", {"--frames", plain}, 2, "give --transcript FILE too"},
       {"endless scenario", {"/dev/zero"}, 2, "/dev/zero:1: this line is longer than"},
+      {"endless config",
+       {"--config", "/dev/zero", plain},
+       2,
+       "tallowmere-sim: /dev/zero:1: this line is longer than the 1048576 bytes a line may be"},
       {"transcript onto the scenario itself",
        {"--transcript", (folder_.Path() / "." / "plain.scenario").string(), plain},
        2,
@@ -162,7 +171,73 @@ TEST_F(SimProgramTest, HelpShowsUsage) {
   const Outcome outcome = Run({"--help"});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_NE(outcome.out.find("Usage: tallowmere-sim [options] SCENARIO"), std::string::npos);
+  EXPECT_NE(outcome.out.find("--fps N            frames per second of the simulated game, a "
+                             "whole number\n                     from 1 to 1000 (default 60)"),
+            std::string::npos)
+      << outcome.out;
   EXPECT_TRUE(outcome.err.empty());
+}
+
+// An endless settings page beside the program stops it before anything
+// plays, as an endless scenario does. The program finds its plugin and its
+// pages beside itself, so a copy of the two is run in a folder of its own.
+TEST_F(SimProgramTest, AnEndlessSettingsPageIsABadInput) {
+  const std::filesystem::path copy = folder_.Path() / "game";
+  std::filesystem::create_directories(copy / "plugins" / "settings");
+  std::filesystem::copy_file(TALLOWMERE_SIM_PATH, copy / "tallowmere-sim");
+  std::filesystem::copy_file(ModulePath(), copy / ModulePath().filename());
+  std::filesystem::create_symlink("/dev/zero", copy / "plugins" / "settings" / "zero.set");
+  const std::string plain = Write("plain.scenario", "wait 0.1\n");
+  const Outcome outcome = RunProgram((copy / "tallowmere-sim").string(),
+                                     {"--out", (folder_.Path() / "out").string(), plain});
+  ASSERT_TRUE(outcome.exited) << "crashed";
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.err,
+            "tallowmere-sim: " + (copy / "plugins" / "settings" / "zero.set").string() +
+                ":1: this line is longer than the 65536 bytes a line may be\n");
+  EXPECT_TRUE(outcome.out.empty()) << "nothing played";
+}
+
+// What the console and the config file repeat stays on its line and says
+// what happened: a value with a newline and quotes, a config line clamped,
+// a long one cut, "plugin unload" that had nothing to unload.
+TEST_F(SimProgramTest, EchoesStayOnTheirLineAndSayWhatHappened) {
+  const std::string config = Write("player.cfg",
+                                   "message_scale \"12\"\n"
+                                   "goal_messages \"" +
+                                       std::string(30000, 'x') +
+                                       "\"\n"
+                                       "plugin unload\n");
+  const std::string quotes = Write("quotes.scenario",
+                                   "> plugin load\n"
+                                   "> goal_messages \"Stand up,\\n\\\"now\\\"\"\n"
+                                   "> goal_messages\n"
+                                   "wait 0.1\n");
+  const Outcome outcome =
+      Run({"--config", config, "--out", (folder_.Path() / "out").string(), quotes});
+  ASSERT_TRUE(outcome.exited);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  for (const std::string& expected : std::vector<std::string>{
+           "    0.000    config runs: plugin unload\n"
+           "    0.000    console: the plugin is not loaded\n",
+           "  > goal_messages\n"
+           "    0.000    console: goal_messages = \"Stand up,\\n\\\"now\\\"\"\n"}) {
+    EXPECT_NE(outcome.out.find(expected), std::string::npos) << expected << "\n" << outcome.out;
+  }
+
+  // Loaded first, the plugin takes the config's values.
+  const std::string loaded = Write("loaded.scenario", "wait 0.1\n");
+  const Outcome second =
+      Run({"--config", config, "--out", (folder_.Path() / "out").string(), loaded});
+  EXPECT_EQ(second.status, 0) << second.err;
+  for (const std::string& expected : std::vector<std::string>{
+           "    0.000    restored message_scale \"12\"\n"
+           "    0.000    console: message_scale 12 \u2192 10 (its maximum)\n"
+           "    0.000    restored goal_messages \"xxxxxxxxxxxxxxxxxxxxxxxxx... (30016 bytes)\n",
+           "    0.000    config runs: plugin unload\n"
+           "    0.000    console: plugin unloaded\n"}) {
+    EXPECT_NE(second.out.find(expected), std::string::npos) << expected << "\n" << second.out;
+  }
 }
 
 // With the transcript on standard output, that output is JSON Lines alone and

@@ -28,6 +28,9 @@ class TimelineTest : public ::testing::Test {
   void SetUp() override {
     host::HostOptions options;
     options.modulePath = ModulePath();
+    // Finish writes the config file: each test keeps its own, since ctest
+    // runs tests side by side.
+    options.configFile = pictures_.Path() / "config.cfg";
     host_ = std::make_unique<host::SimulatedHost>(options);
     runner_ = std::make_unique<sim::Runner>(*host_, pictures_.Path());
     printer_ = std::make_unique<sim::TimelinePrinter>(timeline_);

@@ -1,0 +1,68 @@
+#include "line_reader.h"
+
+#include <system_error>
+
+namespace host {
+
+bool LineReader::Next(std::string& line) {
+  line.clear();
+  if (Failed()) return false;
+  using Traits = std::streambuf::traits_type;
+  bool any = false;
+  for (;;) {
+    const Traits::int_type next = input_.sbumpc();
+    if (Traits::eq_int_type(next, Traits::eof())) {
+      if (!any) return false;
+      break;
+    }
+    if (!any) {
+      any = true;
+      ++number_;
+    }
+    // Counted before it is kept: neither the file nor a line outgrows its
+    // limit in memory.
+    if (read_ == limits_.fileBytes) {
+      reason_ = std::string("the ") + limits_.what + " is larger than the " +
+                std::to_string(limits_.fileBytes) + " bytes a " + limits_.what + " may be";
+      return false;
+    }
+    ++read_;
+    const char c = Traits::to_char_type(next);
+    if (c == '\n') break;
+    if (line.size() == limits_.lineBytes) {
+      reason_ = "this line is longer than the " + std::to_string(limits_.lineBytes) +
+                " bytes a line may be";
+      line.clear();
+      return false;
+    }
+    line.push_back(c);
+  }
+  if (number_ == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+bool OpenForReading(const std::filesystem::path& file, std::ifstream& in, std::string& why) {
+  // A stream that fails to open says nothing of why (errno is not its to
+  // set), so the reason is asked of the file system.
+  std::error_code code;
+  const std::filesystem::file_status status = std::filesystem::status(file, code);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    why = "no such file";
+    return false;
+  }
+  if (code) {
+    why = code.message();
+    return false;
+  }
+  if (std::filesystem::is_directory(status)) {
+    why = "it is a folder";
+    return false;
+  }
+  in.open(file, std::ios::in | std::ios::binary);
+  if (in) return true;
+  why = "it cannot be opened for reading";
+  return false;
+}
+
+}  // namespace host

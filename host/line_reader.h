@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <streambuf>
+#include <string>
+
+namespace host {
+
+// How much of a text file the host takes: a file larger, or a line longer,
+// is refused as soon as the reader gets there, so an endless file such as
+// /dev/zero costs no more than the limit. `what` names the kind of file in
+// the reasons ("scenario", "config file", "settings page").
+struct LineLimits {
+  const char* what;
+  std::size_t fileBytes;
+  std::size_t lineBytes;
+};
+
+// Every text file the host reads, one line at a time. A line ends at LF; a
+// CR before it is dropped too, as editors on Windows write them, and the
+// first line loses a UTF-8 byte order mark, which the same editors like to
+// put first. Anywhere else a byte order mark or a CR is part of the line.
+class LineReader {
+ public:
+  LineReader(std::streambuf& input, const LineLimits& limits) : input_(input), limits_(limits) {}
+
+  // The next line. False at the end of the file, or when a limit is passed:
+  // Failed() and Reason() then say so, for line Number().
+  bool Next(std::string& line);
+  // The line read last (or the one that passed a limit), counting from 1.
+  int Number() const { return number_; }
+  bool Failed() const { return !reason_.empty(); }
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  std::streambuf& input_;
+  LineLimits limits_;
+  std::size_t read_ = 0;
+  int number_ = 0;
+  std::string reason_;
+};
+
+// Opens `file` for a LineReader. False, with why, for a file that cannot be
+// read, a folder among them.
+bool OpenForReading(const std::filesystem::path& file, std::ifstream& in, std::string& why);
+
+}  // namespace host

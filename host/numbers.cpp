@@ -1,0 +1,29 @@
+#include "numbers.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace host {
+
+std::string FormatNumber(float value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+bool ParseNumber(const std::string& text, float& number) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return false;
+  const std::size_t last = text.find_last_not_of(" \t");
+  const char* const begin = text.c_str() + first;
+  // strtof passes over blanks of its own kind (a newline among them), which
+  // are not the number's: the text must start with the number itself.
+  if (*begin == '\n' || *begin == '\r' || *begin == '\v' || *begin == '\f') return false;
+  char* end = nullptr;
+  const float value = std::strtof(begin, &end);
+  if (end == begin || end != text.c_str() + last + 1) return false;
+  number = value;
+  return true;
+}
+
+}  // namespace host

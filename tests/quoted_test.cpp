@@ -1,0 +1,43 @@
+// How a message repeats what it was given: on one line, and only the start
+// of a long text.
+
+#include "host/quoted.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Quoted, InputIsRepeatedOnOneLineAndInPart) {
+  const std::string fortyBytes(40, 'a');
+  // 39 bytes and a two-byte character: the cut falls before it, not inside.
+  const std::string accented = std::string(39, 'a') + "\xC3\xA9" + "b";
+  struct Case {
+    std::string text;
+    std::string echoed;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {"plain", "plain", "'plain'"},
+      {"two\nlines\r", "two\\nlines\\r", "'two\\nlines\\r'"},
+      {"tab\tescape\x1B[2J bell\x07 del\x7F", "tab\\tescape\\x1B[2J bell\\x07 del\\x7F",
+       "'tab\\tescape\\x1B[2J bell\\x07 del\\x7F'"},
+      {"name \"quoted\" \xE6\xB0\xB4", "name \"quoted\" \xE6\xB0\xB4",
+       "'name \"quoted\" \xE6\xB0\xB4'"},
+      {fortyBytes, fortyBytes, "'" + fortyBytes + "'"},
+      {fortyBytes + "b", fortyBytes + "... (41 bytes)", "'" + fortyBytes + "...' (41 bytes)"},
+      {accented, std::string(39, 'a') + "... (42 bytes)",
+       "'" + std::string(39, 'a') + "...' (42 bytes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(host::Echoed(c.text), c.echoed);
+    EXPECT_EQ(host::Quoted(c.text), c.quoted);
+  }
+  // Escaped or not, a long input is cut before it is written out.
+  const std::string lines(20000000, '\n');
+  std::string forty;
+  for (int i = 0; i < 40; ++i) forty += "\\n";
+  EXPECT_EQ(host::Echoed(lines), forty + "... (20000000 bytes)");
+}
+
+}  // namespace
