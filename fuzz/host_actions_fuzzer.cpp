@@ -3,11 +3,17 @@
 // MessageOracle after every action and every frame. Crashes, sanitizer
 // reports and failed properties all count as findings.
 
+#include "host_actions_fuzzer.h"
+
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include "action_script.h"
@@ -40,34 +46,69 @@ std::string EventName(const std::string& word) {
   return word;
 }
 
-std::string Repeated(const std::string& pattern, std::size_t bytes) {
-  std::string text;
-  if (pattern.empty()) return text;
-  text.reserve(bytes);
-  while (text.size() + pattern.size() <= bytes) text += pattern;
-  text.append(pattern, 0, bytes - text.size());
-  return text;
+// Builds "NAME " and TEXT repeated up to `bytes` into `line`, doubling what
+// is there instead of appending the pattern a byte at a time. `line` lives
+// from input to input: its capacity is kept, so a mebibyte-long value costs
+// no fresh allocation, and no page faults, after the first.
+void BuildRepeatLine(std::string& line, const std::string& name, const std::string& pattern,
+                     std::size_t bytes) {
+  line.assign(name);
+  line += ' ';
+  if (pattern.empty() || bytes == 0) return;
+  const std::size_t start = line.size();
+  line.reserve(start + bytes);
+  line.append(pattern, 0, std::min(pattern.size(), bytes));
+  while (line.size() - start < bytes) {
+    const std::size_t have = line.size() - start;
+    line.append(line, start, std::min(have, bytes - have));
+  }
 }
 
-host::HostOptions Options() {
+bool guiOnItsOwnThread = false;
+
+// Where the hosts keep their config file: a folder of this process's own,
+// so campaigns side by side never share one.
+std::filesystem::path ConfigFolder() {
+  static const std::filesystem::path folder = [] {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("tallowmere-fuzz-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(path);
+    return path;
+  }();
+  return folder;
+}
+
+host::HostOptions Options(const char* configName) {
   host::HostOptions options;
   options.modulePath = TALLOWMERE_MODULE_PATH;
   options.framesPerSecond = kStartFrameRate;
   options.screen = kStartScreen;
+  options.configFile = ConfigFolder() / configName;
+  options.renderThread = guiOnItsOwnThread;
   return options;
 }
+
+// A host and its oracle, alive for the whole process: the oracle keeps its
+// split of the message lists from input to input.
+struct SharedHost {
+  explicit SharedHost(const char* configName) : host(Options(configName)), oracle(host) {}
+  host::SimulatedHost host;
+  fuzz::MessageOracle oracle;
+};
 
 // Building a host's font atlas costs far more than a whole input, so two
 // hosts live for the whole process and every input starts on one of them
 // from the same state: either the overlay font is in the atlas from the
 // start, or it never arrives.
-host::SimulatedHost& SharedHost(bool fontsNeverLoad) {
-  static host::SimulatedHost withFont(Options());
-  static host::SimulatedHost withoutFont(Options());
+SharedHost& Shared(bool fontsNeverLoad) {
+  static SharedHost withFont("with-font.cfg");
+  static SharedHost withoutFont("without-font.cfg");
   static const bool prepared = [] {
-    withFont.Interface().LoadFont("Ubuntu-Bold-72", "Ubuntu-Bold.ttf", 72, nullptr, nullptr);
-    withFont.RenderFrame();
-    withoutFont.Interface().HoldFontRequests(true);
+    withFont.host.OnGuiSide([] {
+      withFont.host.Interface().LoadFont("Ubuntu-Bold-72", "Ubuntu-Bold.ttf", 72, nullptr, nullptr);
+    });
+    withFont.host.RenderFrame();
+    withoutFont.host.OnGuiSide([] { withoutFont.host.Interface().HoldFontRequests(true); });
     return true;
   }();
   (void)prepared;
@@ -78,7 +119,8 @@ host::SimulatedHost& SharedHost(bool fontsNeverLoad) {
 // loads the plugin, and unloads it again at the end.
 class Run {
  public:
-  explicit Run(host::SimulatedHost& host) : host_(host), oracle_(host) {
+  explicit Run(SharedHost& shared) : host_(shared.host), oracle_(shared.oracle) {
+    oracle_.BeginInput();
     host_.Time().OnFrame([this] { OnFrame(); });
     host_.SetFrameRate(kStartFrameRate);
     host_.SetScreen(kStartScreen);
@@ -93,6 +135,7 @@ class Run {
             host_.Cvars().Find("cl_notifications_enabled_beta")) {
       notifications->Set("1");
     }
+    host_.Settings().SetOpen(false);
     host_.Log().Clear();
     std::string error;
     const bool loaded = host_.Load(error);
@@ -121,7 +164,9 @@ class Run {
         const auto bytes = static_cast<std::size_t>(action.number);
         if (repeatedBytes_ + bytes > kMaxRepeatedBytesPerInput) break;
         repeatedBytes_ += bytes;
-        host_.Execute(action.name + " " + Repeated(action.text, bytes));
+        static std::string line;
+        BuildRepeatLine(line, action.name, action.text, bytes);
+        host_.Execute(line);
         mayHaveSet = true;
         break;
       }
@@ -188,11 +233,64 @@ class Run {
       case fuzz::Op::WindowQueries:
         oracle_.QueryWindow();
         break;
+      case fuzz::Op::Page: {
+        // A control that cannot be operated (no such label, greyed out, a
+        // value it cannot take) is the player's mistake: nothing changes.
+        std::string error;
+        host_.OperateSettings(action.name, action.hasNumber, action.text, error);
+        mayHaveSet = true;
+        break;
+      }
+      case fuzz::Op::SettingsWindow:
+        host_.Settings().SetOpen(action.number != 0.0);
+        break;
+      case fuzz::Op::Restart:
+        Restart();
+        mayHaveSet = true;
+        break;
+      case fuzz::Op::Config:
+        StartWithConfig(action.text);
+        mayHaveSet = true;
+        break;
     }
     oracle_.AfterAction(mayHaveSet);
   }
 
  private:
+  // The config file the host writes must give every saved variable back
+  // byte for byte when it is run at the next start.
+  void Restart() {
+    const bool wasLoaded = host_.IsLoaded();
+    const std::string saved = host::ConfigText(host_.Cvars());
+    host::ConfigRun run;
+    std::string error;
+    const bool restarted = host_.Restart(run, error);
+    if (!restarted) std::fprintf(stderr, "restart failed: %s\n", error.c_str());
+    FUZZ_CHECK(restarted);
+    FUZZ_CHECK(host_.IsLoaded());
+    oracle_.AdoptStartedPlugin();
+    // Without the plugin its variables were not in the file; a skipped line
+    // (with its warning) is the host's way to refuse one.
+    if (wasLoaded && run.Warnings().empty()) FUZZ_CHECK(host::ConfigText(host_.Cvars()) == saved);
+  }
+
+  // The game starting with `text` as the player's config file.
+  void StartWithConfig(const std::string& text) {
+    const std::filesystem::path file = ConfigFolder() / "start.cfg";
+    {
+      std::ofstream out(file, std::ios::binary | std::ios::trunc);
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      FUZZ_CHECK(out.flush());
+    }
+    host_.Unload();
+    host::ConfigRun run;
+    std::string error;
+    // The file may unload the plugin again ("plugin unload" is a line like
+    // any other), so only the start itself is checked.
+    FUZZ_CHECK(host_.Start(file, run, error) || host_.IsLoaded());
+    oracle_.AdoptStartedPlugin();
+  }
+
   void OnFrame() {
     host_.RenderFrame();
     OnFrameDrawn();
@@ -205,7 +303,7 @@ class Run {
   }
 
   host::SimulatedHost& host_;
-  fuzz::MessageOracle oracle_;
+  fuzz::MessageOracle& oracle_;
   int frames_ = 0;
   std::size_t repeatedBytes_ = 0;
 };
@@ -218,6 +316,10 @@ class Run {
 // still destroy and create the plugin object and everything the host keeps
 // for it; only the module's own statics live on. The full unload of the
 // library is exercised by the tests.
+void fuzz::DrawGuiOnItsOwnThread() {
+  guiOnItsOwnThread = true;
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!dlopen(TALLOWMERE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
     std::fprintf(stderr, "cannot open %s: %s\n", TALLOWMERE_MODULE_PATH, dlerror());
@@ -234,7 +336,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool fontsNeverLoad =
       std::any_of(actions.begin(), actions.end(),
                   [](const fuzz::Action& action) { return action.op == fuzz::Op::FontsNeverLoad; });
-  Run run(SharedHost(fontsNeverLoad));
+  Run run(Shared(fontsNeverLoad));
   for (const fuzz::Action& action : actions) run.Do(action);
   return 0;
 }

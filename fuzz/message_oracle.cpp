@@ -66,9 +66,26 @@ Tallowmere* MessageOracle::Plugin() {
     // A new object starts with nothing on screen.
     plugin_ = plugin;
     lastMessage_.clear();
+    for (VerifiedList& verified : verified_) verified = VerifiedList{};
     FUZZ_CHECK(plugin->currentMessage.empty());
   }
   return plugin;
+}
+
+void MessageOracle::AdoptStartedPlugin() {
+  plugin_ = host_.IsLoaded() ? host_.Plugin() : nullptr;
+  lastMessage_.clear();
+  for (VerifiedList& verified : verified_) verified = VerifiedList{};
+}
+
+void MessageOracle::BeginInput() {
+  plugin_ = nullptr;
+  lastMessage_.clear();
+  for (VerifiedList& verified : verified_) verified = VerifiedList{};
+  serialBeforeEvent_ = 0;
+  notificationsBeforeEvent_ = false;
+  loadedBeforeEvent_ = false;
+  finishedSinceCountdown_ = 0;
 }
 
 const std::vector<std::string_view>& MessageOracle::ModelList(int which) {
@@ -76,9 +93,11 @@ const std::vector<std::string_view>& MessageOracle::ModelList(int which) {
   const host::ConsoleVariable* variable = host_.Cvars().Find(kListVariables[which]);
   FUZZ_CHECK(variable != nullptr);
   if (!cached.valid || cached.text != variable->text()) {
-    cached.text = variable->text();
+    // Into the capacity the text already has: no fresh mebibyte to fault in.
+    cached.text.assign(variable->text());
     cached.items = SplitItems(cached.text);
     cached.valid = true;
+    ++cached.version;
   }
   return cached.items;
 }
@@ -92,8 +111,16 @@ bool MessageOracle::IsItemOfLists(const std::string& message) {
 }
 
 void MessageOracle::CheckListsMatchVariables(const Tallowmere& plugin) {
-  FUZZ_CHECK(SameItems(plugin.goalMessages, ModelList(0)));
-  FUZZ_CHECK(SameItems(plugin.gameFinishedMessages, ModelList(1)));
+  const std::vector<std::string>* const actual[2] = {&plugin.goalMessages,
+                                                     &plugin.gameFinishedMessages};
+  for (int which = 0; which < 2; ++which) {
+    const std::vector<std::string_view>& expected = ModelList(which);
+    const VerifiedList now{&plugin, actual[which]->data(), actual[which]->size(),
+                           lists_[which].version};
+    if (now == verified_[which]) continue;
+    FUZZ_CHECK(SameItems(*actual[which], expected));
+    verified_[which] = now;
+  }
 }
 
 void MessageOracle::CheckMessageChange(const Tallowmere& plugin) {
@@ -123,9 +150,17 @@ void MessageOracle::CheckCanvas(const Tallowmere& plugin) {
 // measuring the plugin's message here, in the same font at the same size,
 // must give the same corner, so a window that drew any other text (a stale
 // copy, a cut or corrupted one) lands elsewhere.
+//
+// The host's Dear ImGui context and the fonts in it belong to the GUI side,
+// so the measuring is done there, on the render thread when there is one.
 void MessageOracle::CheckOverlay(const Tallowmere& plugin) {
   const host::OverlayFrame& overlay = host_.LastOverlay();
   if (!overlay.drawn) return;
+  host_.OnGuiSide([&] { CheckOverlayOnGuiSide(plugin, overlay); });
+}
+
+void MessageOracle::CheckOverlayOnGuiSide(const Tallowmere& plugin,
+                                          const host::OverlayFrame& overlay) {
   host_.Interface().MakeCurrent();
   const ImGuiIO& io = ImGui::GetIO();
   ImFont* font = plugin.overlayFont;
@@ -170,14 +205,17 @@ void MessageOracle::AfterFrame() {
   CheckOverlay(*plugin);
 }
 
+// The host asks a window these on the GUI side, where it draws it.
 void MessageOracle::QueryWindow() {
   BakkesMod::Plugin::PluginWindow* window = host_.Window();
   if (!window) return;
-  FUZZ_CHECK(window->WindowTitle() == "tallowmere");
-  FUZZ_CHECK(!window->IsOverlayActive());
-  host_.Interface().MakeCurrent();
-  const ImGuiIO& io = ImGui::GetIO();
-  FUZZ_CHECK(window->CapturesInput() == (io.WantCaptureMouse || io.WantCaptureKeyboard));
+  host_.OnGuiSide([&] {
+    FUZZ_CHECK(window->WindowTitle() == "tallowmere");
+    FUZZ_CHECK(!window->IsOverlayActive());
+    host_.Interface().MakeCurrent();
+    const ImGuiIO& io = ImGui::GetIO();
+    FUZZ_CHECK(window->CapturesInput() == (io.WantCaptureMouse || io.WantCaptureKeyboard));
+  });
 }
 
 void MessageOracle::BeforeEvent() {

@@ -30,9 +30,20 @@ std::vector<std::string_view> SplitItems(std::string_view text);
 //    most one per kickoff countdown;
 //  - an event leaves the player's notifications setting as it found it,
 //    though a toast switches it on for a moment.
+//
+// One oracle serves its host for the whole process: what it learnt of an
+// input is forgotten at the next, but its split of the lists is kept, since
+// inputs set the same long lists again and again.
 class MessageOracle {
  public:
   explicit MessageOracle(host::SimulatedHost& host) : host_(host) {}
+
+  // A new input starts: nothing is known of the plugin or its message.
+  void BeginInput();
+  // The game has started again: the plugin was loaded and then ran a config
+  // file, whose settings may already have put an example on screen. Its
+  // message is checked as any change is, and its lists afresh.
+  void AdoptStartedPlugin();
 
   // `listsMayHaveChanged`: the action could have set a console variable.
   void AfterAction(bool listsMayHaveChanged);
@@ -52,16 +63,35 @@ class MessageOracle {
   void CheckMessageChange(const Tallowmere& plugin);
   void CheckCanvas(const Tallowmere& plugin);
   void CheckOverlay(const Tallowmere& plugin);
+  void CheckOverlayOnGuiSide(const Tallowmere& plugin, const host::OverlayFrame& overlay);
 
   host::SimulatedHost& host_;
   const void* plugin_ = nullptr;
   std::string lastMessage_;
+  // A list variable's text and its items, split again only when the text
+  // has changed; `version` counts the splits.
   struct CachedList {
     std::string text;
     std::vector<std::string_view> items;
     bool valid = false;
+    std::uint64_t version = 0;
   };
   CachedList lists_[2];
+  // What the plugin's list was last found equal to the variable's items:
+  // while neither side has changed, the item-by-item comparison is not made
+  // again. The plugin rebuilds a list on every set of its variable, which
+  // moves or resizes its items, so a rebuild is seen.
+  struct VerifiedList {
+    const void* plugin = nullptr;
+    const void* items = nullptr;
+    std::size_t size = 0;
+    std::uint64_t version = 0;
+    bool operator==(const VerifiedList& other) const {
+      return plugin == other.plugin && items == other.items && size == other.size &&
+             version == other.version;
+    }
+  };
+  VerifiedList verified_[2];
   std::uint32_t serialBeforeEvent_ = 0;
   bool notificationsBeforeEvent_ = false;
   bool loadedBeforeEvent_ = false;
