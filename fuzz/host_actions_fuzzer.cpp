@@ -96,23 +96,36 @@ struct SharedHost {
   fuzz::MessageOracle oracle;
 };
 
+std::unique_ptr<SharedHost> MakeHost(bool fontsNeverLoad) {
+  auto shared = std::make_unique<SharedHost>(fontsNeverLoad ? "without-font.cfg" : "with-font.cfg");
+  host::SimulatedHost& host = shared->host;
+  if (fontsNeverLoad) {
+    host.OnGuiSide([&host] { host.Interface().HoldFontRequests(true); });
+  } else {
+    host.OnGuiSide([&host] {
+      host.Interface().LoadFont("Ubuntu-Bold-72", "Ubuntu-Bold.ttf", 72, nullptr, nullptr);
+    });
+    host.RenderFrame();
+  }
+  return shared;
+}
+
 // Building a host's font atlas costs far more than a whole input, so two
 // hosts live for the whole process and every input starts on one of them
 // from the same state: either the overlay font is in the atlas from the
 // start, or it never arrives.
+//
+// With the GUI on its own thread only one host lives at a time: Dear ImGui's
+// current context is one global of the process, and two render threads
+// drawing free frames would each switch it under the other.
 SharedHost& Shared(bool fontsNeverLoad) {
-  static SharedHost withFont("with-font.cfg");
-  static SharedHost withoutFont("without-font.cfg");
-  static const bool prepared = [] {
-    withFont.host.OnGuiSide([] {
-      withFont.host.Interface().LoadFont("Ubuntu-Bold-72", "Ubuntu-Bold.ttf", 72, nullptr, nullptr);
-    });
-    withFont.host.RenderFrame();
-    withoutFont.host.OnGuiSide([] { withoutFont.host.Interface().HoldFontRequests(true); });
-    return true;
-  }();
-  (void)prepared;
-  return fontsNeverLoad ? withoutFont : withFont;
+  static std::unique_ptr<SharedHost> hosts[2];
+  std::unique_ptr<SharedHost>& wanted = hosts[fontsNeverLoad ? 1 : 0];
+  if (!wanted) {
+    if (guiOnItsOwnThread) hosts[fontsNeverLoad ? 0 : 1].reset();
+    wanted = MakeHost(fontsNeverLoad);
+  }
+  return *wanted;
 }
 
 // One input's run on a shared host: puts the host back to its starting state,

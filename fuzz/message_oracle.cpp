@@ -44,6 +44,12 @@ bool Truncate(float value, float& truncated) {
 
 std::vector<std::string_view> SplitItems(std::string_view text) {
   std::vector<std::string_view> items;
+  SplitItemsInto(text, items);
+  return items;
+}
+
+void SplitItemsInto(std::string_view text, std::vector<std::string_view>& items) {
+  items.clear();
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != ',') continue;
@@ -51,7 +57,6 @@ std::vector<std::string_view> SplitItems(std::string_view text) {
     start = i + 1;
   }
   if (start < text.size()) items.push_back(text.substr(start));
-  return items;
 }
 
 Tallowmere* MessageOracle::Plugin() {
@@ -88,23 +93,30 @@ void MessageOracle::BeginInput() {
   finishedSinceCountdown_ = 0;
 }
 
-const std::vector<std::string_view>& MessageOracle::ModelList(int which) {
-  CachedList& cached = lists_[which];
+const MessageOracle::SplitList& MessageOracle::ModelList(int which) {
   const host::ConsoleVariable* variable = host_.Cvars().Find(kListVariables[which]);
   FUZZ_CHECK(variable != nullptr);
-  if (!cached.valid || cached.text != variable->text()) {
-    // Into the capacity the text already has: no fresh mebibyte to fault in.
-    cached.text.assign(variable->text());
-    cached.items = SplitItems(cached.text);
-    cached.valid = true;
-    ++cached.version;
+  const std::string& text = variable->text();
+  SplitList* oldest = &lists_[which][0];
+  for (SplitList& split : lists_[which]) {
+    if (split.version != 0 && split.text == text) {
+      split.lastUsed = ++clock_;
+      return split;
+    }
+    if (split.lastUsed < oldest->lastUsed) oldest = &split;
   }
-  return cached.items;
+  // Into the capacity the evicted split already has: no fresh mebibyte to
+  // fault in, nor a growing vector of items.
+  oldest->text.assign(text);
+  SplitItemsInto(oldest->text, oldest->items);
+  oldest->version = ++splits_;
+  oldest->lastUsed = ++clock_;
+  return *oldest;
 }
 
 bool MessageOracle::IsItemOfLists(const std::string& message) {
   for (int which = 0; which < 2; ++which) {
-    const auto& items = ModelList(which);
+    const auto& items = ModelList(which).items;
     if (std::find(items.begin(), items.end(), message) != items.end()) return true;
   }
   return false;
@@ -114,11 +126,10 @@ void MessageOracle::CheckListsMatchVariables(const Tallowmere& plugin) {
   const std::vector<std::string>* const actual[2] = {&plugin.goalMessages,
                                                      &plugin.gameFinishedMessages};
   for (int which = 0; which < 2; ++which) {
-    const std::vector<std::string_view>& expected = ModelList(which);
-    const VerifiedList now{&plugin, actual[which]->data(), actual[which]->size(),
-                           lists_[which].version};
+    const SplitList& expected = ModelList(which);
+    const VerifiedList now{&plugin, actual[which]->data(), actual[which]->size(), expected.version};
     if (now == verified_[which]) continue;
-    FUZZ_CHECK(SameItems(*actual[which], expected));
+    FUZZ_CHECK(SameItems(*actual[which], expected.items));
     verified_[which] = now;
   }
 }
