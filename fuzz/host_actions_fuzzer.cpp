@@ -270,8 +270,9 @@ class Run {
   }
 
  private:
-  // The config file the host writes must give every saved variable back
-  // byte for byte when it is run at the next start.
+  // The config file the host writes must run without a warning at the next
+  // start and give every saved variable back byte for byte: a setting lost
+  // or changed by quitting the game is a fault, wherever it lies.
   void Restart() {
     const bool wasLoaded = host_.IsLoaded();
     const std::string saved = host::ConfigText(host_.Cvars());
@@ -279,12 +280,15 @@ class Run {
     std::string error;
     const bool restarted = host_.Restart(run, error);
     if (!restarted) std::fprintf(stderr, "restart failed: %s\n", error.c_str());
+    for (const std::string& warning : run.Warnings()) {
+      std::fprintf(stderr, "restart: %s\n", warning.c_str());
+    }
     FUZZ_CHECK(restarted);
+    FUZZ_CHECK(run.Warnings().empty());
     FUZZ_CHECK(host_.IsLoaded());
     oracle_.AdoptStartedPlugin();
-    // Without the plugin its variables were not in the file; a skipped line
-    // (with its warning) is the host's way to refuse one.
-    if (wasLoaded && run.Warnings().empty()) FUZZ_CHECK(host::ConfigText(host_.Cvars()) == saved);
+    // Without the plugin its variables were not in the file.
+    if (wasLoaded) FUZZ_CHECK(host::ConfigText(host_.Cvars()) == saved);
   }
 
   // The game starting with `text` as the player's config file.
