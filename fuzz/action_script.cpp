@@ -73,9 +73,14 @@ constexpr Keyword kKeywords[] = {
 };
 
 // page "LABEL" VALUE: the label in double quotes (a label holds blanks), then
-// one blank and the value as written; a label without quotes is one word.
+// one blank and the value as written; a label without quotes is one word,
+// and #N names the Nth control.
 bool ParsePage(std::string_view rest, Action& action) {
-  if (!rest.empty() && rest.front() == '"') {
+  if (!rest.empty() && rest.front() == '#') {
+    rest.remove_prefix(1);
+    const double index = ParseNumber(NextWord(rest), 0.0);
+    action.control = static_cast<int>(std::clamp(index, 0.0, 1e6));
+  } else if (!rest.empty() && rest.front() == '"') {
     const std::size_t close = rest.find('"', 1);
     if (close == std::string_view::npos) return false;
     action.name = Unescape(std::string(rest.substr(1, close - 1)));
@@ -86,7 +91,7 @@ bool ParsePage(std::string_view rest, Action& action) {
   }
   action.hasNumber = !rest.empty();
   action.text = Unescape(std::string(rest));
-  return !action.name.empty();
+  return action.control >= 0 || !action.name.empty();
 }
 
 bool ParseLine(std::string_view line, Action& action) {

@@ -30,6 +30,9 @@
 //                         ticks a checkbox (1/0/on/off), picks a combo entry
 //                         by its label, moves a slider, types into a text
 //                         box; without VALUE it presses a button
+//   page #N VALUE         the same for the Nth control of the pages (from 0,
+//                         counted round), whatever its wording; a combo's
+//                         VALUE may be #K, its Kth entry
 //   settings-window 0|1   closes or opens the host's settings window, so
 //                         frames draw the page
 //   restart               the game quits and starts again: the host writes
@@ -82,6 +85,7 @@ struct Action {
   bool hasNumber = true;  // for `page`: whether a value follows the label
   int width = 0;
   int height = 0;
+  int control = -1;  // page #N: N, and `name` is empty
 };
 
 // Bounds that keep one input quick: time advances and frames are what cost.

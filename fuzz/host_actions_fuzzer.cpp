@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "action_script.h"
 #include "fuzz_check.h"
@@ -65,6 +66,19 @@ void BuildRepeatLine(std::string& line, const std::string& name, const std::stri
 }
 
 bool guiOnItsOwnThread = false;
+
+bool IsControl(host::SettingsKind kind) {
+  switch (kind) {
+    case host::SettingsKind::SameLine:
+    case host::SettingsKind::Separator:
+    case host::SettingsKind::Text:
+    case host::SettingsKind::GreyedBegin:
+    case host::SettingsKind::GreyedEnd:
+      return false;
+    default:
+      return true;
+  }
+}
 
 // Where the hosts keep their config file: a folder of this process's own,
 // so campaigns side by side never share one.
@@ -249,8 +263,11 @@ class Run {
       case fuzz::Op::Page: {
         // A control that cannot be operated (no such label, greyed out, a
         // value it cannot take) is the player's mistake: nothing changes.
+        std::string label = action.name;
+        std::string value = action.text;
+        if (action.control >= 0) NameControl(action.control, label, value);
         std::string error;
-        host_.OperateSettings(action.name, action.hasNumber, action.text, error);
+        host_.OperateSettings(label, action.hasNumber, value, error);
         mayHaveSet = true;
         break;
       }
@@ -289,6 +306,27 @@ class Run {
     oracle_.AdoptStartedPlugin();
     // Without the plugin its variables were not in the file.
     if (wasLoaded) FUZZ_CHECK(host::ConfigText(host_.Cvars()) == saved);
+  }
+
+  // page #N: the label of the Nth control on the pages the host read, counted
+  // round, so the fuzzer reaches every control whatever the page calls it;
+  // a combo's value #K becomes the label of its Kth entry.
+  void NameControl(int index, std::string& label, std::string& value) {
+    std::vector<const host::SettingsItem*> controls;
+    const std::vector<host::SettingsPage> pages = host_.Settings().Pages();
+    for (const host::SettingsPage& page : pages) {
+      for (const host::SettingsItem& item : page.items) {
+        if (!item.label.empty() && IsControl(item.kind)) controls.push_back(&item);
+      }
+    }
+    if (controls.empty()) return;
+    const host::SettingsItem& item = *controls[static_cast<std::size_t>(index) % controls.size()];
+    label = item.label;
+    if (item.kind == host::SettingsKind::Combo && !item.options.empty() && value.size() > 1 &&
+        value[0] == '#') {
+      const auto entry = static_cast<std::size_t>(std::strtoul(value.c_str() + 1, nullptr, 10));
+      value = item.options[entry % item.options.size()].label;
+    }
   }
 
   // The game starting with `text` as the player's config file.
