@@ -176,6 +176,9 @@ class Run {
     host_.CloseModule();
     host_.Time().OnFrame([] {});
     host_.Log().Clear();
+    // What stays behind in the host from one input to the next is what
+    // libFuzzer takes for a possible leak and checks at length.
+    host_.ClearWarnings();
   }
 
   void Do(const fuzz::Action& action) {
