@@ -34,8 +34,11 @@ const char* const kEventNames[][2] = {
 };
 
 // Frames and huge texts are what make an input slow; past these budgets an
-// input goes on without them.
+// input goes on without them. A frame costs what it draws: the same long
+// message drawn frame after frame reaches nothing new after the first few,
+// so the frames stop once the text drawn in them adds up to the budget.
 constexpr int kMaxFramesPerInput = 120;
+constexpr std::size_t kMaxDrawnBytesPerInput = 8 * (std::size_t{1} << 20);
 constexpr std::size_t kMaxRepeatedBytesPerInput = 3 * (std::size_t{1} << 20);
 constexpr int kStartFrameRate = 10;
 constexpr Vector2 kStartScreen{1920, 1080};
@@ -234,14 +237,14 @@ class Run {
         host_.Advance(action.number);
         break;
       case fuzz::Op::FrameRate:
-        if (frames_ < kMaxFramesPerInput) host_.SetFrameRate(static_cast<int>(action.number));
+        if (MayDrawFrames()) host_.SetFrameRate(static_cast<int>(action.number));
         break;
       case fuzz::Op::Screen:
         host_.SetScreen({action.width, action.height});
         break;
       case fuzz::Op::Frame:
         host_.SetScreen({action.width, action.height});
-        if (frames_ < kMaxFramesPerInput) OnFrame();
+        if (MayDrawFrames()) OnFrame();
         break;
       case fuzz::Op::Load: {
         std::string error;
@@ -357,12 +360,22 @@ class Run {
   void OnFrameDrawn() {
     oracle_.AfterFrame();
     host_.Log().Clear();
-    if (++frames_ >= kMaxFramesPerInput) host_.SetFrameRate(0);
+    ++frames_;
+    for (const host::CanvasString& drawn : host_.ScreenCanvas().Strings()) {
+      drawnBytes_ += drawn.text.size();
+    }
+    drawnBytes_ += host_.LastOverlay().text.size();
+    if (!MayDrawFrames()) host_.SetFrameRate(0);
+  }
+
+  bool MayDrawFrames() const {
+    return frames_ < kMaxFramesPerInput && drawnBytes_ < kMaxDrawnBytesPerInput;
   }
 
   host::SimulatedHost& host_;
   fuzz::MessageOracle& oracle_;
   int frames_ = 0;
+  std::size_t drawnBytes_ = 0;
   std::size_t repeatedBytes_ = 0;
 };
 
