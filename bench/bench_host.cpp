@@ -29,6 +29,10 @@ class BenchHost::Services final : public sdk::GameBackend {
   void SetTimeout(std::function<void(GameWrapper*)> callback, float) override {
     timers_.push_back(std::move(callback));
   }
+  // Everything runs on one thread here; handed-over work waits with the timers.
+  void Execute(std::function<void(GameWrapper*)> work) override {
+    timers_.push_back(std::move(work));
+  }
   void RegisterDrawable(std::function<void(CanvasWrapper)> callback) override {
     drawables_.push_back(std::move(callback));
   }

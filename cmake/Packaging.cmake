@@ -1,9 +1,10 @@
 # The zip a player unpacks: `cpack --preset windows` (or `cpack` in the build
 # directory) gives Tallowmere-<version>-win64.zip holding
-#   Tallowmere.dll
+#   Tallowmere-install.txt
 #   data/assets/bell.png
+#   plugins/Tallowmere.dll
 #   plugins/settings/tallowmere.set
-# at its top level, exactly what is copied beside the host. Only the "player"
+# laid out as the host's folder is, so it unzips into that folder. Only the "player"
 # install component goes in, so nothing a test or a helper library installs
 # can end up in a player's folder.
 include_guard(GLOBAL)

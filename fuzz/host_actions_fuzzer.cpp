@@ -290,6 +290,7 @@ class Run {
         break;
     }
     oracle_.AfterAction(mayHaveSet);
+    CheckThreadContract();
   }
 
  private:
@@ -357,8 +358,18 @@ class Run {
     OnFrameDrawn();
   }
 
+  // Every call the plugin made was on a thread the host allows for it: with
+  // the GUI on its own thread, page controls run the change callbacks on
+  // the render thread, and the plugin must hand its work to the game thread.
+  void CheckThreadContract() {
+    const std::vector<std::string> errors = host_.TakeNewContractErrors();
+    for (const std::string& error : errors) std::fprintf(stderr, "%s\n", error.c_str());
+    FUZZ_CHECK(errors.empty());
+  }
+
   void OnFrameDrawn() {
     oracle_.AfterFrame();
+    CheckThreadContract();
     host_.Log().Clear();
     ++frames_;
     for (const host::CanvasString& drawn : host_.ScreenCanvas().Strings()) {

@@ -26,10 +26,27 @@ void PluginServices::Draw(Canvas& canvas) {
   for (const auto& drawable : drawables) drawable(CanvasWrapper(&canvas));
 }
 
+void PluginServices::RunHandedOver() {
+  std::vector<std::function<void(GameWrapper*)>> work;
+  {
+    const std::lock_guard<std::mutex> lock(handedOverLock_);
+    work.swap(handedOver_);
+  }
+  for (const auto& piece : work) piece(wrapper_);
+}
+
+std::size_t PluginServices::HandedOverCount() const {
+  const std::lock_guard<std::mutex> lock(handedOverLock_);
+  return handedOver_.size();
+}
+
 void PluginServices::Release(bool keepPendingTimers) {
   hooks_.clear();
   drawables_.clear();
-  if (!keepPendingTimers) clock_.Drop(owner_);
+  if (keepPendingTimers) return;
+  clock_.Drop(owner_);
+  const std::lock_guard<std::mutex> lock(handedOverLock_);
+  handedOver_.clear();
 }
 
 std::size_t PluginServices::HookCount() const {
@@ -50,6 +67,13 @@ void PluginServices::SetTimeout(std::function<void(GameWrapper*)> callback, floa
   clock_.Arm(seconds, owner_, [this, callback = std::move(callback)] { callback(wrapper_); });
 }
 
+void PluginServices::Execute(std::function<void(GameWrapper*)> work) {
+  record_("Execute");
+  if (!work) return;
+  const std::lock_guard<std::mutex> lock(handedOverLock_);
+  handedOver_.push_back(std::move(work));
+}
+
 void PluginServices::RegisterDrawable(std::function<void(CanvasWrapper)> callback) {
   record_("RegisterDrawable");
   if (callback) drawables_.push_back(std::move(callback));
@@ -65,8 +89,7 @@ std::filesystem::path PluginServices::GetDataFolder() {
   return dataFolder_;
 }
 
-void PluginServices::LoadToastTexture(const std::string& name,
-                                      const std::filesystem::path& path) {
+void PluginServices::LoadToastTexture(const std::string& name, const std::filesystem::path& path) {
   record_("LoadToastTexture", {{"name", name}, {"path", path.generic_string()}});
   std::error_code error;
   textures_.push_back(TextureLoad{name, path, std::filesystem::is_regular_file(path, error)});

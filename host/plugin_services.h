@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,9 @@ struct TextureLoad {
 };
 
 // What the host does for one loaded plugin behind its GameWrapper: hooks,
-// timers, drawables, toasts, chat and the game queries. Everything the plugin
-// hands over here is dropped by Release, before the module goes away.
+// timers, drawables, work handed to the game thread, toasts, chat and the
+// game queries. Everything the plugin hands over here is dropped by Release,
+// before the module goes away.
 class PluginServices final : public sdk::GameBackend {
  public:
   PluginServices(Recorder& record, Clock& clock, GameState& game, Gui& gui,
@@ -57,6 +59,10 @@ class PluginServices final : public sdk::GameBackend {
   void Fire(const std::string& eventName);
   // Runs every drawable with the frame's canvas.
   void Draw(Canvas& canvas);
+  // The game thread's tick: runs the work handed over with Execute so far,
+  // in the order it came. Work handed over meanwhile waits for the next tick.
+  void RunHandedOver();
+  std::size_t HandedOverCount() const;
   void Release(bool keepPendingTimers = false);
 
   std::size_t DrawableCount() const { return drawables_.size(); }
@@ -75,6 +81,8 @@ class PluginServices final : public sdk::GameBackend {
   void HookEventPost(const std::string& eventName,
                      std::function<void(std::string)> callback) override;
   void SetTimeout(std::function<void(GameWrapper*)> callback, float seconds) override;
+  // From any thread: the render thread hands work over while the game runs.
+  void Execute(std::function<void(GameWrapper*)> work) override;
   void RegisterDrawable(std::function<void(CanvasWrapper)> callback) override;
   void UnregisterDrawables() override;
   std::filesystem::path GetDataFolder() override;
@@ -102,6 +110,8 @@ class PluginServices final : public sdk::GameBackend {
   std::function<bool()> notifications_;
   std::map<std::string, std::vector<std::function<void(std::string)>>> hooks_;
   std::vector<std::function<void(CanvasWrapper)>> drawables_;
+  mutable std::mutex handedOverLock_;
+  std::vector<std::function<void(GameWrapper*)>> handedOver_;
   std::vector<ToastShown> toasts_;
   std::vector<ChatLine> chat_;
   std::vector<TextureLoad> textures_;

@@ -6,16 +6,20 @@
 #include "call_log.h"
 #include "clock.h"
 #include "render_thread.h"
+#include "thread_contract.h"
 
 namespace host {
 
 // Stamps each call the plugin makes into the host with the virtual time and
-// whether a frame was being drawn, and appends it to the log.
+// whether a frame was being drawn, and appends it to the log. With a thread
+// contract, each call is first checked for being on its thread.
 class Recorder {
  public:
-  Recorder(CallLog& log, const Clock& clock) : log_(log), clock_(clock) {}
+  Recorder(CallLog& log, const Clock& clock, ThreadContract* contract = nullptr)
+      : log_(log), clock_(clock), contract_(contract) {}
 
   void operator()(std::string name, std::vector<Argument> arguments = {}) {
+    if (contract_) contract_->Check(name);
     // What the plugin asks while the render thread draws on its own falls at
     // no fixed point of the game's timeline: it is left out of the record.
     if (RenderThread::InFreeFrame()) return;
@@ -26,6 +30,7 @@ class Recorder {
  private:
   CallLog& log_;
   const Clock& clock_;
+  ThreadContract* contract_;
   bool inFrame_ = false;
 };
 

@@ -38,6 +38,8 @@ class RenderThread {
   std::mutex& FreeFrameLock() { return freeFrameLock_; }
   std::uint64_t FreeFrames() const { return freeFrames_.load(std::memory_order_relaxed); }
 
+  std::thread::id Id() const { return thread_.get_id(); }
+
   // True on a render thread while it draws a free frame.
   static bool InFreeFrame();
 

@@ -113,13 +113,16 @@ class PageReader {
   }
 
   bool Parse(const std::string& line, SettingsItem& item, std::string& reason) {
-    const std::vector<std::string> fields = Fields(line);
+    std::vector<std::string> fields = Fields(line);
     long id = 0;
     if (!ParseWhole(fields[0], id) || id < 0 || id > 13) {
       return Fail(reason, "unknown component ID '" + fields[0] + "' (0 to 13)");
     }
     item.kind = static_cast<SettingsKind>(id);
     const int wanted = FieldCount(item.kind);
+    // A component that takes no fields is written with a bar after its ID in
+    // the host's own pages (`8|`), and bare (`8`) in others; both mean it.
+    if (wanted == 0 && fields.size() == 2 && fields[1].empty()) fields.pop_back();
     const int given = static_cast<int>(fields.size()) - 1;
     if (wanted >= 0 && given < wanted) {
       return Fail(reason, "component " + fields[0] + " needs " + std::to_string(wanted) +

@@ -9,11 +9,11 @@
 
 namespace host {
 
-// Console lines on their way from the settings window to the game side. The
-// window may be drawn on a render thread of the host's own; the game side
-// drains the queue and runs each line through the console between its own
-// callbacks, so a widget change reaches the plugin exactly as typed text
-// does: parsed, clamped, the bound cells written, then the change callbacks.
+// Console lines on their way from the settings window to the console. A
+// widget change reaches the plugin exactly as typed text does: parsed,
+// clamped, the bound cells written, then the change callbacks. Where each
+// line runs is the host's choice (SimulatedHost::ApplySettingsChanges): on
+// the render thread for a variable, when the window is drawn there.
 class ConsoleLineQueue {
  public:
   void Push(std::string line);

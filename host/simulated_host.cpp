@@ -51,7 +51,7 @@ struct SimulatedHost::KeptDrawData {
 
 SimulatedHost::SimulatedHost(HostOptions options)
     : options_(WithDefaults(std::move(options))),
-      record_(log_, clock_),
+      record_(log_, clock_, &contract_),
       console_(record_),
       game_(record_),
       gui_(record_, options_.fontsFolder),
@@ -76,6 +76,7 @@ SimulatedHost::SimulatedHost(HostOptions options)
   if (options_.renderThread) {
     keptDrawData_ = std::make_unique<KeptDrawData>();
     renderThread_ = std::make_unique<RenderThread>([this] { DrawFreeFrame(); }, kFreeFrameInterval);
+    contract_.SetRenderThread(renderThread_->Id());
     console_.GuardCellStores(&renderThread_->FreeFrameLock());
   }
 }
@@ -219,15 +220,48 @@ ShownValues SimulatedHost::ShownSettingsValues() const {
 
 bool SimulatedHost::OperateSettings(const std::string& label, bool hasValue,
                                     const std::string& value, std::string& error) {
-  if (!settings_.Operate(label, hasValue, value, ShownSettingsValues(), settingsChanges_, error)) {
-    return false;
-  }
-  ApplySettingsChanges();
+  bool operated = false;
+  // The player clicks where the window is drawn; with a render thread that
+  // is between two of its frames, while the game thread waits.
+  OnGuiSide([&] {
+    operated =
+        settings_.Operate(label, hasValue, value, ShownSettingsValues(), settingsChanges_, error);
+    if (operated && renderThread_) SetSettingsVariables();
+  });
+  if (!operated) return false;
+  RunGameSideQueues();
   return true;
 }
 
 void SimulatedHost::ApplySettingsChanges() {
-  for (const std::string& line : settingsChanges_.Drain()) console_.Execute(line);
+  if (renderThread_) OnGuiSide([this] { SetSettingsVariables(); });
+  RunGameSideQueues();
+}
+
+// A line sets a variable when its first word names one; anything else is a
+// command.
+void SimulatedHost::SetSettingsVariables() {
+  for (std::string& line : settingsChanges_.Drain()) {
+    const std::size_t start = std::min(line.find_first_not_of(" \t"), line.size());
+    const std::size_t end = std::min(line.find_first_of(" \t", start), line.size());
+    if (console_.Find(line.substr(start, end - start))) {
+      console_.Execute(line);
+    } else {
+      settingsCommands_.push_back(std::move(line));
+    }
+  }
+}
+
+void SimulatedHost::RunGameSideQueues() {
+  std::vector<std::string> commands;
+  commands.swap(settingsCommands_);
+  // On one thread the window's changes all wait for this moment; with a
+  // render thread they wait for its next frame in step.
+  if (!renderThread_) {
+    for (std::string& line : settingsChanges_.Drain()) commands.push_back(std::move(line));
+  }
+  for (const std::string& line : commands) console_.Execute(line);
+  if (services_) services_->RunHandedOver();
 }
 
 void SimulatedHost::Remark(const std::string& remark) {
@@ -281,9 +315,9 @@ void SimulatedHost::RenderFrame() {
     DrawGuiSide(input, true);
   }
   ++frames_;
-  // Back on the game side, between callbacks: what the settings window
-  // changed, wherever it was drawn.
-  ApplySettingsChanges();
+  // Back on the game side, between callbacks: the settings window's
+  // commands, and the work handed over to the game thread.
+  RunGameSideQueues();
 }
 
 void SimulatedHost::DrawGameSide() {
@@ -359,6 +393,10 @@ void SimulatedHost::DrawGuiSide(const GuiFrameInput& input, bool inStep) {
   gui_.MakeCurrent();
   if (input.settingsOpen) {
     settings_.Draw(input.settingsValues, settingsChanges_, input.width, input.height);
+    // A control the player moved sets its variable during the frame. A free
+    // frame leaves it to the next frame in step, when the game side waits:
+    // the host's stores into bound cells stay serialised against the game.
+    if (inStep && renderThread_) SetSettingsVariables();
   }
   Canvas::Paint(*ImGui::GetBackgroundDrawList(), gui_.CanvasFont(), input.canvas);
   ImDrawData* drawData = gui_.EndFrame();

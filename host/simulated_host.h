@@ -19,6 +19,7 @@
 #include "render_thread.h"
 #include "sdk/pluginsdk.h"
 #include "settings_window.h"
+#include "thread_contract.h"
 
 struct ImDrawData;
 struct ImDrawList;
@@ -112,11 +113,15 @@ class SimulatedHost {
   void RefreshSettings();
   // The values the window shows, copied from the console.
   ShownValues ShownSettingsValues() const;
-  // Operates a control as a player would (SettingsWindow::Operate) and runs
-  // the change it makes.
+  // Operates a control as a player would (SettingsWindow::Operate), on the
+  // GUI side where the window is drawn, and runs the change it makes.
   bool OperateSettings(const std::string& label, bool hasValue, const std::string& value,
                        std::string& error);
-  // Runs the console lines the settings window has queued, in order.
+  // Runs what the settings window has changed, in order. On one thread,
+  // every line after the GUI frame, as typed console input. With a render
+  // thread, a control sets its variable there, so the variable's change
+  // callbacks run on the render thread as in the game; a button's command
+  // goes to the command queue, which the game thread runs.
   void ApplySettingsChanges();
 
   // The host's own remarks as they happen: files written, and warnings
@@ -143,6 +148,12 @@ class SimulatedHost {
   void SetScreen(Vector2 size) { screen_ = size; }
   Vector2 Screen() const { return screen_; }
   void SetFrameRate(int framesPerSecond) { clock_.SetFrameRate(framesPerSecond); }
+
+  // Calls the plugin made on a thread the host's threading contract does not
+  // allow for them (thread_contract.h), each as "NAME called on the render
+  // thread": every one so far, or those not taken before.
+  std::vector<std::string> ContractErrors() const { return contract_.Errors(); }
+  std::vector<std::string> TakeNewContractErrors() { return contract_.TakeNewErrors(); }
 
   CallLog& Log() { return log_; }
   Clock& Time() { return clock_; }
@@ -190,12 +201,19 @@ class SimulatedHost {
   void DrawGuiSide(const GuiFrameInput& input, bool inStep);
   void InspectOverlay(OverlayFrame& overlay);
   void DrawFreeFrame();
+  // The GUI side's half of ApplySettingsChanges: sets the variables the
+  // window changed, keeping its commands for the game side.
+  void SetSettingsVariables();
+  // The game thread's half: the window's commands, then the work the plugin
+  // handed over with Execute.
+  void RunGameSideQueues();
   void Remark(const std::string& remark);
   void Warn(const std::string& warning);
 
   HostOptions options_;
   CallLog log_;
   Clock clock_;
+  ThreadContract contract_;
   Recorder record_;
   Console console_;
   GameState game_;
@@ -223,6 +241,8 @@ class SimulatedHost {
   std::function<void(const std::string&)> remarkHandler_;
   SettingsWindow settings_;
   ConsoleLineQueue settingsChanges_;
+  // Commands of the window's buttons, from the GUI side to the game's.
+  std::vector<std::string> settingsCommands_;
   std::vector<std::string> warnings_;
 };
 

@@ -83,6 +83,12 @@ class PluginWindow : public BakkesMod::Plugin::PluginWindow {
 // static storage is zero-filled.
 using PluginExportRecord = BakkesMod::Plugin::PluginInfo;
 inline constexpr int kApiVersion = BAKKESMOD_PLUGIN_API_VERSION;
+// The plugin was written and checked against the SDK of API version 95 (the
+// commit .github/workflows/windows.yml checks out). The host loads only a
+// plugin of its own version, and a new version may change what the names
+// above stand for: move this only after reading the new SDK against them and
+// passing scripts/check-host-sdk.sh on it.
+static_assert(kApiVersion == 95, "the host's SDK is not of plugin API version 95");
 inline constexpr unsigned long kPluginTypeFreeplay = PLUGINTYPE_FREEPLAY;
 
 static_assert(sizeof(void*) == 8, "the record is laid out for 64-bit modules");

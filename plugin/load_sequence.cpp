@@ -1,6 +1,8 @@
 // What the plugin installs with the host at load and takes back at unload.
 
+#include <functional>
 #include <memory>
+#include <thread>
 
 #include "console_variables.h"
 #include "tallowmere.h"
@@ -19,6 +21,8 @@ const char* const kHookedEvents[] = {
 }  // namespace
 
 void Tallowmere::onLoad() {
+  gameThread = std::this_thread::get_id();
+  loaded = true;
   showGoalMessages = std::make_shared<bool>(true);
   showGameFinishedMessages = std::make_shared<bool>(true);
   combineMessages = std::make_shared<bool>(false);
@@ -32,7 +36,7 @@ void Tallowmere::onLoad() {
 
   // Each variable is registered, then bound, then given its callback, so a
   // callback always finds the new value already in the cell.
-  auto onLayoutChanged = Weakly<std::string, CVarWrapper>(&Tallowmere::OnLayoutChanged);
+  auto onLayoutChanged = WeaklyOnGameThread<std::string, CVarWrapper>(&Tallowmere::OnLayoutChanged);
   auto self = weak_from_this();
   for (const cvars::Definition& definition : cvars::kDefinitions) {
     CVarWrapper cvar = cvarManagerRef->registerCvar(
@@ -50,7 +54,7 @@ void Tallowmere::onLoad() {
     } else if (name == cvars::display_message_method) {
       cvar.bindTo(displayMessageMethod);
       cvar.addOnValueChanged(
-          Weakly<std::string, CVarWrapper>(&Tallowmere::OnDisplayMethodChanged));
+          WeaklyOnGameThread<std::string, CVarWrapper>(&Tallowmere::OnDisplayMethodChanged));
     } else if (name == cvars::message_scale) {
       cvar.bindTo(messageScale);
       cvar.addOnValueChanged(onLayoutChanged);
@@ -68,11 +72,18 @@ void Tallowmere::onLoad() {
       cvar.addOnValueChanged(onLayoutChanged);
     } else if (name == cvars::goal_messages) {
       cvar.addOnValueChanged([self](std::string oldValue, CVarWrapper changed) {
-        if (auto plugin = self.lock()) plugin->OnGoalMessagesChanged(oldValue, changed);
+        if (auto plugin = self.lock()) {
+          plugin->RunOnGameThread(
+              [oldValue, changed](Tallowmere& on) { on.OnGoalMessagesChanged(oldValue, changed); });
+        }
       });
     } else if (name == cvars::game_finished_messages) {
       cvar.addOnValueChanged([self](std::string oldValue, CVarWrapper changed) {
-        if (auto plugin = self.lock()) plugin->OnGameFinishedMessagesChanged(oldValue, changed);
+        if (auto plugin = self.lock()) {
+          plugin->RunOnGameThread([oldValue, changed](Tallowmere& on) {
+            on.OnGameFinishedMessagesChanged(oldValue, changed);
+          });
+        }
       });
     }
   }
@@ -98,6 +109,28 @@ void Tallowmere::onLoad() {
 }
 
 void Tallowmere::onUnload() {
+  loaded = false;
   gameWrapperRef->UnregisterDrawables();
   cvarManagerRef->executeCommand("closemenu " + WindowName(), false);
+}
+
+// A change callback runs on whichever thread set the variable: the game
+// thread for typed console input and config files, but the render thread when
+// the player uses the host's settings window, which sets variables while it
+// draws. Its work (previews, ApplyDisplayMethod, rebuilding the lists) touches
+// the game and the plugin's game-side state, so it runs on the game thread:
+// at once when called there, else handed to GameWrapper::Execute, which runs
+// it there in the order handed over. The game thread is the one that called
+// onLoad: the host loads plugins that are not of its threaded type on the
+// game thread. Work that runs after onUnload, or after the object is gone,
+// does nothing.
+void Tallowmere::RunOnGameThread(std::function<void(Tallowmere&)> work) {
+  if (std::this_thread::get_id() == gameThread) {
+    work(*this);
+    return;
+  }
+  gameWrapperRef->Execute([self = weak_from_this(), work = std::move(work)](GameWrapper*) {
+    const auto plugin = self.lock();
+    if (plugin && plugin->loaded) work(*plugin);
+  });
 }

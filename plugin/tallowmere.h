@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pluginsdk.h"
@@ -12,9 +14,11 @@ struct ImFont;
 
 // The plugin: wellness messages shown when a goal is scored or a match ends.
 // All state lives here as plain fields. The host calls in from two threads:
-// events, timers, console changes and the canvas run on the game thread, the
-// overlay window is drawn on the render thread. What the two share is listed
-// beside `messageLock`; everything else belongs to one thread alone.
+// events, timers, typed console changes and the canvas run on the game
+// thread, the overlay window is drawn on the render thread, and the host's
+// settings window sets variables there too. What the two share is listed
+// beside `messageLock`; a change callback's work is handed to the game
+// thread (RunOnGameThread); everything else belongs to one thread alone.
 //
 // The third base only gives closures handed to the host a weak reference:
 // a timer that fires after the object is gone must find nothing to touch.
@@ -79,13 +83,24 @@ class Tallowmere : public BakkesMod::Plugin::BakkesModPlugin,
   ImFont* overlayFont = nullptr;
   std::string menuName;
 
-  // The one thing the two threads share is the message: `currentMessage` and
+  // What the two threads share. The message: `currentMessage` and
   // `messageSerial` are written on the game thread (DisplayMessage and its
   // clearing timer) while DrawOverlay copies the text on the render thread.
   // Every writer, and that copy, holds this lock, and holds it no longer than
   // the copy takes. The game thread's own reads (RenderCanvas) need no lock:
   // only the game thread writes.
+  //
+  // And the five layout cells (`messageScale`, `messagePositionX` and `Y`,
+  // `messageAnchorX` and `Y`): DrawOverlay reads them on the render thread,
+  // and the host writes them, on whichever thread sets the variable. This
+  // lock cannot cover them: the host stores into a cell without asking the
+  // plugin, so only the host can keep its stores from falling inside a frame,
+  // and that is the host's to do (the simulated host stores between frames).
   std::mutex messageLock;
+  // The host's game thread: the one that called onLoad (RunOnGameThread).
+  std::thread::id gameThread;
+  // From onLoad to onUnload: work handed to the game thread runs only then.
+  bool loaded = false;
   // DrawOverlay's copy of `currentMessage`, kept from frame to frame so its
   // storage is reused: a frame copies without allocating once a message as
   // long has been shown. Render thread only.
@@ -115,4 +130,15 @@ class Tallowmere : public BakkesMod::Plugin::BakkesModPlugin,
       if (auto plugin = self.lock()) ((*plugin).*member)();
     };
   }
+  // The same for a change callback whose member does work on the game: the
+  // work runs on the game thread, wherever the host calls.
+  template <typename... HostArgs>
+  auto WeaklyOnGameThread(void (Tallowmere::*member)()) {
+    return [self = weak_from_this(), member](HostArgs...) {
+      if (auto plugin = self.lock()) {
+        plugin->RunOnGameThread([member](Tallowmere& on) { (on.*member)(); });
+      }
+    };
+  }
+  void RunOnGameThread(std::function<void(Tallowmere&)> work);
 };

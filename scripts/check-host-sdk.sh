@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
-# Compiles every source of the plugin (plugin/, messages/, render/), syntax
-# only, against the host's own SDK and its Dear ImGui, with the mingw-w64
-# compiler: proof, without Windows or MSVC, that the sources players get
-# built from agree with the SDK they are built against.
+# Proves, without Windows or MSVC, that the sources players get built from
+# agree with the host's SDK they are built against, in four steps:
+#   1. syntax: every plugin source (plugin/, messages/, render/) compiles
+#      against the SDK's headers and its Dear ImGui with the mingw-w64 g++,
+#      every warning in our own code an error;
+#   2. objects: the same sources and the SDK's Dear ImGui compiled by clang
+#      for MSVC's C++ ABI, so each name the plugin imports from the SDK is
+#      spelled as MSVC decorates it;
+#   3. names: each SDK name those objects import is among pluginsdk.lib's
+#      exports, byte for byte. A float where the SDK has a double, a dropped
+#      const or a function the SDK never exported all compile, and fail only
+#      in the MSVC link or at load; here they fail by name;
+#   4. link: lld-link links the objects and pluginsdk.lib into a DLL.
 #
 # usage: scripts/check-host-sdk.sh SDK_DIR
-#   SDK_DIR holds include/ (and lib/pluginsdk.lib) as the host installs it in
+#   SDK_DIR holds include/ and lib/pluginsdk.lib as the host installs it in
 #   %APPDATA%\bakkesmod\bakkesmod\bakkesmodsdk, or a checkout of the SDK's
 #   repository. Dear ImGui comes from SDK_DIR/imgui_bm.zip, or from
-#   IMGUI_SOURCE_DIR when that is set.
+#   IMGUI_SOURCE_DIR when that is set. PLUGIN_SOURCE_DIR names another tree
+#   of plugin sources than this repository's (the script's own test uses it).
 #
 # The SDK is written for MSVC on Windows: some includes differ from the files'
 # names in letter case or use backslashes, <Windows.h> among them, and a few
@@ -22,10 +32,15 @@ usage() { echo "usage: $0 SDK_DIR" >&2; exit 2; }
 sdk_dir=$(cd -- "$1" 2>/dev/null && pwd) || { echo "check-host-sdk: no folder $1" >&2; exit 2; }
 repo=$(cd -- "$(dirname -- "$0")/.." && pwd)
 
-if [[ ! -f "$sdk_dir/include/bakkesmod/plugin/bakkesmodplugin.h" ]]; then
-  echo "check-host-sdk: $sdk_dir has no include/bakkesmod/plugin/bakkesmodplugin.h" >&2
-  exit 2
-fi
+sources_root=$(cd -- "${PLUGIN_SOURCE_DIR:-$repo}" 2>/dev/null && pwd) ||
+  { echo "check-host-sdk: no folder $PLUGIN_SOURCE_DIR" >&2; exit 2; }
+
+for required in include/bakkesmod/plugin/bakkesmodplugin.h lib/pluginsdk.lib; do
+  if [[ ! -f "$sdk_dir/$required" ]]; then
+    echo "check-host-sdk: $sdk_dir has no $required" >&2
+    exit 2
+  fi
+done
 
 compiler=""
 for candidate in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++; do
@@ -35,6 +50,13 @@ if [[ -z "$compiler" ]]; then
   echo "check-host-sdk: no x86_64-w64-mingw32-g++ (apt-get install g++-mingw-w64-x86-64)" >&2
   exit 2
 fi
+# LLVM 14, as Debian bookworm packages it (clang-14, lld-14, llvm-14).
+for tool in clang++-14 lld-link-14 llvm-nm-14 llvm-readobj-14 llvm-undname-14; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "check-host-sdk: no $tool (apt-get install clang-14 lld-14 llvm-14)" >&2
+    exit 2
+  fi
+done
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tallowmere-host-sdk.XXXXXX")
 trap 'rm -rf -- "$scratch"' EXIT
@@ -157,46 +179,144 @@ version=$(sed -n 's/^project(Tallowmere VERSION \([0-9.]*\).*/\1/p' "$repo/CMake
 mkdir -p "$scratch/generated"
 sed "s/@PROJECT_VERSION@/$version/" "$repo/plugin/version.h.in" >"$scratch/generated/version.h"
 
-# --- Compile ------------------------------------------------------------
-# MSVC's own: __pragma(...) and _NODISCARD (its standard library's macro);
-# `#pragma warning` lines are only unknown pragmas to GCC; an explicit
-# instantiation the SDK makes twice (ArrayWrapper<wchar_t>), which MSVC
-# accepts, needs -fpermissive. The SDK and Dear ImGui are system headers
-# here, so what GCC says of them stays quiet, while every warning in the
-# plugin's own code is an error.
-flags=(
-  -std=c++17 -fsyntax-only -fms-extensions -fpermissive -fno-canonical-system-headers
-  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Wno-unknown-pragmas -Werror
-  "-D__pragma(x)=" "-D_NODISCARD=[[nodiscard]]"
-  -I "$repo/hostsdk" -I "$repo" -I "$repo/plugin" -I "$scratch/generated"
-  -isystem "$mirror" -isystem "$imgui_dir" -isystem "$sysfold"
-)
+mapfile -t sources < <(cd "$sources_root" && find plugin messages render -name '*.cpp' 2>/dev/null | sort)
+((${#sources[@]})) || { echo "check-host-sdk: no plugin sources under $sources_root" >&2; exit 2; }
+
 
 echo "check-host-sdk: host SDK        $sdk_dir"
 if git -C "$sdk_dir" rev-parse --git-dir >/dev/null 2>&1; then
   echo "check-host-sdk:   commit        $(git -C "$sdk_dir" log -1 --format='%H (%cs) %s')"
 fi
 echo "check-host-sdk: Dear ImGui      $imgui_version from $imgui_dir, $imgui_kind"
-echo "check-host-sdk: compiler        $compiler ($("$compiler" -dumpfullversion)), syntax only"
+echo "check-host-sdk: plugin sources  ${#sources[@]} under $sources_root"
 echo "check-host-sdk: include links   $links_made made in $scratch for other spellings"
 for miss in "${unresolved[@]}"; do
   echo "check-host-sdk:   unresolved    $miss (only an error if a plugin source reaches it)"
 done
 
+# --- 1. Syntax ----------------------------------------------------------
+# Two MSVC bridges remain, and neither can loosen our own code:
+#   * -fpermissive, for an explicit instantiation the SDK makes twice
+#     (ArrayWrapper<wchar_t>), which MSVC accepts. It turns such errors into
+#     warnings; -Werror turns them back into errors in our code, and only
+#     the SDK and Dear ImGui, system headers here, stay quiet.
+#   * __pragma(...) and _NODISCARD, MSVC's own macros, defined away. Both are
+#     names reserved to the implementation; our sources may not use them,
+#     which the grep below makes sure of.
+# `#pragma warning` lines are only unknown pragmas to GCC.
+own_code=()
+for dir in plugin messages render hostsdk; do
+  [[ -d "$sources_root/$dir" ]] && own_code+=("$sources_root/$dir")
+done
+if grep -rnwE -- '__pragma|_NODISCARD' "${own_code[@]}"; then
+  echo "check-host-sdk: FAILED          plugin code names __pragma or _NODISCARD, which this check defines for the SDK"
+  exit 1
+fi
+syntax_flags=(
+  -std=c++17 -fsyntax-only -fpermissive -fno-canonical-system-headers
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Wno-unknown-pragmas -Werror
+  "-D__pragma(x)=" "-D_NODISCARD=[[nodiscard]]"
+  -I "$sources_root/hostsdk" -I "$sources_root" -I "$sources_root/plugin" -I "$scratch/generated"
+  -isystem "$mirror" -isystem "$imgui_dir" -isystem "$sysfold"
+)
+echo "check-host-sdk: 1. syntax       $compiler ($("$compiler" -dumpfullversion))"
 failed=0
-checked=0
-while IFS= read -r source; do
-  checked=$((checked + 1))
-  if "$compiler" "${flags[@]}" "$repo/$source"; then
+for source in "${sources[@]}"; do
+  if "$compiler" "${syntax_flags[@]}" "$sources_root/$source"; then
     echo "check-host-sdk: ok              $source"
   else
     echo "check-host-sdk: FAILED          $source"
     failed=$((failed + 1))
   fi
-done < <(cd "$repo" && find plugin messages render -name '*.cpp' | sort)
-
+done
 if ((failed)); then
-  echo "check-host-sdk: $failed of $checked plugin sources do not compile against the host's SDK"
+  echo "check-host-sdk: $failed of ${#sources[@]} plugin sources do not compile against the host's SDK"
   exit 1
 fi
-echo "check-host-sdk: all $checked plugin sources compile against the host's SDK"
+
+# --- 2. Objects for MSVC's C++ ABI ---------------------------------------
+# clang decorates names as MSVC does. The standard library is mingw-w64's
+# libstdc++, in its old string ABI: std::string, std::function,
+# std::shared_ptr, std::vector, std::map, std::optional and
+# std::filesystem::path then get the spellings they have in MSVC's library
+# (std::type_index alone would not: a struct there, a class in MSVC's). The
+# mingw C headers parse under clang as GCC's (-fgnuc-version, __STRICT_ANSI__)
+# on the UCRT, and without the weak pthread references that mingw's g++ also
+# turns off (on PE they collide at link time); GCC's own intrinsics headers
+# are left out for clang's. Function-local statics go unguarded: MSVC's
+# guard reads a thread-local of its runtime, which lld cannot place while
+# the runtime is absent, and the guard changes no name.
+# Warnings are off, and what MSVC's compatibility mode lets through does not
+# matter: step 1 judged our code; this step only spells names.
+objects="$scratch/objects"
+mkdir -p "$objects"
+abi_flags=(
+  --target=x86_64-pc-windows-msvc -fms-extensions -fms-compatibility -std=c++17 -w
+  -nostdinc++ -nostdlibinc -fgnuc-version=12.2 -D__STRICT_ANSI__ -D_UCRT
+  -D_GLIBCXX_USE_CXX11_ABI=0 -D_GLIBCXX_GTHREAD_USE_WEAK=0 -fno-threadsafe-statics
+  "-D_NODISCARD=[[nodiscard]]"
+  -I "$sources_root/hostsdk" -I "$sources_root" -I "$sources_root/plugin" -I "$scratch/generated"
+  -isystem "$mirror" -isystem "$imgui_dir" -isystem "$sysfold"
+)
+for dir in "${system_dirs[@]}"; do
+  [[ "$dir" == */include/c++* || "$dir" == */x86_64-w64-mingw32/include ]] && abi_flags+=(-isystem "$dir")
+done
+
+imgui_sources=()
+for name in imgui.cpp imgui_draw.cpp imgui_widgets.cpp imgui_tables.cpp; do
+  [[ -f "$imgui_dir/$name" ]] && imgui_sources+=("$imgui_dir/$name")
+done
+echo "check-host-sdk: 2. objects      clang++-14 --target=x86_64-pc-windows-msvc, ${#sources[@]} plugin sources and ${#imgui_sources[@]} of Dear ImGui"
+for source in "${sources[@]/#/$sources_root/}" "${imgui_sources[@]}"; do
+  object="$objects/$(basename -- "$(dirname -- "$source")")_$(basename -- "$source" .cpp).obj"
+  if ! clang++-14 "${abi_flags[@]}" -c "$source" -o "$object"; then
+    echo "check-host-sdk: FAILED          ${source#"$sources_root"/} (clang, MSVC's ABI)"
+    exit 1
+  fi
+done
+
+# --- 3. Every SDK name imported, exported by pluginsdk.lib ---------------
+# What the SDK exports is a C++ class's member or a C++ function, marked
+# dllimport in its headers, so each call into it leaves an undefined
+# __imp_?... in our objects. The C and C++ runtimes are not the SDK's and
+# are left alone. The names are compared as they are, byte for byte:
+# demangled, a float and a double, or a struct and a class, can read alike.
+llvm-nm-14 --defined-only --just-symbol-name "$sdk_dir/lib/pluginsdk.lib" 2>/dev/null |
+  sed -n 's/^__imp_//p' | LC_ALL=C sort -u >"$scratch/exported"
+llvm-nm-14 --undefined-only --just-symbol-name "$objects"/*.obj |
+  sed -n 's/^__imp_\(?.*\)$/\1/p' | LC_ALL=C sort -u >"$scratch/imported"
+imported=$(wc -l <"$scratch/imported")
+echo "check-host-sdk: 3. names        $imported SDK names imported, among $(wc -l <"$scratch/exported") that pluginsdk.lib exports"
+missing=0
+while IFS= read -r name; do
+  echo "check-host-sdk: NOT EXPORTED    $name"
+  echo "check-host-sdk:   which reads   $(llvm-undname-14 -- "$name" | sed -n 2p)"
+  missing=$((missing + 1))
+done < <(LC_ALL=C comm -23 "$scratch/imported" "$scratch/exported")
+if ((missing)); then
+  echo "check-host-sdk: $missing of $imported SDK names the plugin imports are not exported by $sdk_dir/lib/pluginsdk.lib"
+  exit 1
+fi
+
+# --- 4. The link ----------------------------------------------------------
+# The C and C++ runtimes are left unresolved on purpose (MSVC's are not
+# here): what must hold is that everything else links, and that every SDK
+# call lands in the import table as one of pluginsdk.dll's names.
+dll="$scratch/Tallowmere.dll"
+if ! lld-link-14 /dll /noentry /nodefaultlib /force:unresolved /machine:x64 "/out:$dll" \
+  "$objects"/*.obj "$sdk_dir/lib/pluginsdk.lib" >"$scratch/link.log" 2>&1; then
+  { grep "error:" "$scratch/link.log" || cat "$scratch/link.log"; } | LC_ALL=C sort -u | sed "s/^/check-host-sdk:   /"
+  echo "check-host-sdk: FAILED          lld-link cannot link the plugin against $sdk_dir/lib/pluginsdk.lib"
+  exit 1
+fi
+runtime=$(grep -c 'warning: undefined symbol' "$scratch/link.log" || true)
+llvm-readobj-14 --coff-imports "$dll" >"$scratch/imports.txt"
+dlls=$(sed -n 's/^ *Name: //p' "$scratch/imports.txt" | sort -u | paste -sd ' ')
+bound=$(grep -c '^ *Symbol: ' "$scratch/imports.txt" || true)
+echo "check-host-sdk: 4. link         lld-link-14: a DLL importing $bound names from ${dlls:-nothing}; $runtime runtime names left unresolved"
+if [[ "$dlls" != pluginsdk.dll || "$bound" -ne "$imported" ]]; then
+  echo "check-host-sdk: FAILED          expected the $imported SDK names, all from pluginsdk.dll"
+  exit 1
+fi
+
+echo "check-host-sdk: all ${#sources[@]} plugin sources compile and link against the host's SDK; $imported SDK imports checked"

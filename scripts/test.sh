@@ -38,8 +38,8 @@ fi
 [[ -f "$imgui175/imgui.h" ]] || scripts/fetch-imgui-source.sh >/dev/null
 cmake --workflow --preset windows
 
-# The plugin's sources against the host's own SDK, syntax only: needs that SDK,
-# which is not part of this repository (README, "The host's own SDK").
+# The plugin's sources compiled and linked against the host's own SDK: needs
+# that SDK, which is not part of this repository (README, "The host's own SDK").
 if [[ -n "${BAKKESMOD_SDK_DIR:-}" ]]; then
   scripts/check-host-sdk.sh "$BAKKESMOD_SDK_DIR"
 else

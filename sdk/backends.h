@@ -101,13 +101,13 @@ class GameBackend {
   virtual void HookEventPost(const std::string& eventName,
                              std::function<void(std::string)> callback) = 0;
   virtual void SetTimeout(std::function<void(GameWrapper*)> callback, float seconds) = 0;
+  virtual void Execute(std::function<void(GameWrapper*)> work) = 0;
   virtual void RegisterDrawable(std::function<void(CanvasWrapper)> callback) = 0;
   virtual void UnregisterDrawables() = 0;
   virtual std::filesystem::path GetDataFolder() = 0;
   virtual void LoadToastTexture(const std::string& name, const std::filesystem::path& path) = 0;
-  virtual void Toast(const std::string& title, const std::string& text,
-                     const std::string& texture, float timeout, std::uint8_t toastType,
-                     float width, float height) = 0;
+  virtual void Toast(const std::string& title, const std::string& text, const std::string& texture,
+                     float timeout, std::uint8_t toastType, float width, float height) = 0;
   virtual void LogToChatbox(const std::string& text, const std::string& sender) = 0;
   virtual GuiManagerBackend* GetGUIManager() = 0;
   virtual bool IsInGame() = 0;

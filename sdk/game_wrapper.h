@@ -23,6 +23,12 @@ class GameWrapper {
   void SetTimeout(std::function<void(GameWrapper*)> callback, float seconds) {
     if (backend_) backend_->SetTimeout(std::move(callback), seconds);
   }
+  // Runs the callback on the game thread at its next tick, after the work
+  // handed over before it. Callable from any thread: this is how work from
+  // another thread reaches the game.
+  void Execute(std::function<void(GameWrapper*)> theLambda) {
+    if (backend_) backend_->Execute(std::move(theLambda));
+  }
   // Runs the callback with the frame's canvas on every rendered frame.
   void RegisterDrawable(std::function<void(CanvasWrapper)> callback) {
     if (backend_) backend_->RegisterDrawable(std::move(callback));

@@ -12,20 +12,41 @@ void HostTest::SetUp() {
   ASSERT_TRUE(host->Load(error)) << error;
 }
 
-void HostTest::TearDown() { host.reset(); }
+// Every test that drives the host fails on a call the plugin made on a
+// thread the host's contract does not allow.
+void HostTest::TearDown() {
+  if (host) {
+    EXPECT_EQ(host->ContractErrors(), std::vector<std::string>{});
+  }
+  host.reset();
+}
 
-void HostTest::MakeReady() { host->Advance(1.0); }
+void HostTest::MakeReady() {
+  host->Advance(1.0);
+}
 
 void HostTest::Set(const std::string& name, const std::string& value) {
   ASSERT_EQ(host->Execute(name + " " + value), host::Console::Outcome::Set) << name;
 }
 
-void HostTest::Goal() { host->FireEvent(events::kGoal); }
-void HostTest::Countdown() { host->FireEvent(events::kCountdown); }
-void HostTest::MatchEnded() { host->FireEvent(events::kMatchEnded); }
-void HostTest::LeaveMatch() { host->FireEvent(events::kLeaveMatch); }
-void HostTest::ReplayBegin() { host->FireEvent(events::kReplayBegin); }
-void HostTest::ReplayEnd() { host->FireEvent(events::kReplayEnd); }
+void HostTest::Goal() {
+  host->FireEvent(events::kGoal);
+}
+void HostTest::Countdown() {
+  host->FireEvent(events::kCountdown);
+}
+void HostTest::MatchEnded() {
+  host->FireEvent(events::kMatchEnded);
+}
+void HostTest::LeaveMatch() {
+  host->FireEvent(events::kLeaveMatch);
+}
+void HostTest::ReplayBegin() {
+  host->FireEvent(events::kReplayBegin);
+}
+void HostTest::ReplayEnd() {
+  host->FireEvent(events::kReplayEnd);
+}
 
 void HostTest::StartOnlineMatch() {
   host->Game().mode = host::Mode::Online;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "host/simulated_host.h"
 
@@ -55,6 +56,7 @@ TEST(RenderThreadStress, MessagesAndPreviewsRaceTheOverlayAndEachFrameShowsAWhol
   EXPECT_GT(host.GuiThread()->FreeFrames(), freeFramesBefore)
       << "the render thread drew no frame of its own while the messages changed";
   host.Unload();
+  EXPECT_EQ(host.ContractErrors(), std::vector<std::string>{});
 }
 
 }  // namespace

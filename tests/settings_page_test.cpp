@@ -280,6 +280,41 @@ TEST_F(SettingsFolderTest, MalformedLinesAreSkippedWithWarnings) {
                                              "Scale is 5, $none$ stays"}));
 }
 
+// The components without fields, bare and with a bar after the ID, as the
+// host's own pages write them: the same components, and a barred 11 ends its
+// section as a bare one does.
+TEST_F(SettingsFolderTest, FieldlessComponentsReadWithOrWithoutTheirBar) {
+  Write("spellings.set",
+        "Both spellings\n"
+        "8\n"
+        "8|\n"
+        "7\n"
+        "7|\n"
+        "10|display_method_configurable\n"
+        "1|Inside bare|combine_messages\n"
+        "11\n"
+        "10|display_method_configurable\n"
+        "1|Inside barred|show_goal_messages\n"
+        "11|\n"
+        "1|Outside|show_game_finished_messages\n");
+  host->Execute("cl_settings_refreshplugins");
+  EXPECT_TRUE(host->Warnings().empty()) << host->Warnings().front();
+
+  const std::vector<host::SettingsPage> pages = host->Settings().Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  std::vector<SettingsKind> kinds;
+  for (const host::SettingsItem& item : pages[0].items) kinds.push_back(item.kind);
+  EXPECT_EQ(kinds, (std::vector<SettingsKind>{
+                       SettingsKind::Separator, SettingsKind::Separator, SettingsKind::SameLine,
+                       SettingsKind::SameLine, SettingsKind::GreyedBegin, SettingsKind::Checkbox,
+                       SettingsKind::GreyedEnd, SettingsKind::GreyedBegin, SettingsKind::Checkbox,
+                       SettingsKind::GreyedEnd, SettingsKind::Checkbox}));
+  const std::vector<std::string> greyed = {"display_method_configurable"};
+  EXPECT_EQ(Control(pages[0], "combine_messages")->greyedBy, greyed);
+  EXPECT_EQ(Control(pages[0], "show_goal_messages")->greyedBy, greyed);
+  EXPECT_TRUE(Control(pages[0], "show_game_finished_messages")->greyedBy.empty());
+}
+
 TEST_F(SettingsFolderTest, RefreshReadsTheFolderAgain) {
   EXPECT_TRUE(host->Settings().Pages().empty());
   Write("b.set", "Second\n1|Box|combine_messages\n");

@@ -69,8 +69,13 @@ void Runner::Observe() {
     }
   }
   log.Clear();
-  ui_.Collect(host_);
   const double now = host_.Time().Now();
+  // A call on a thread the host does not allow it on, reported after the
+  // calls that led to it.
+  for (const std::string& error : host_.TakeNewContractErrors()) {
+    for (RunObserver* observer : observers_) observer->OnError(now, error);
+  }
+  ui_.Collect(host_);
   Screen next = LookAt(host_, ui_, now, screen_);
   if (SameView(next, screen_)) return;
   screen_ = std::move(next);

@@ -1,5 +1,7 @@
 #include "sim_harness.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -81,6 +83,9 @@ PlayedScenario Play(std::istream& input, bool withFrames, const std::filesystem:
     played.ok = false;
     played.error = exitError;
   }
+  // A call on a thread the host's contract does not allow fails whatever
+  // test played the scenario.
+  EXPECT_EQ(host.ContractErrors(), std::vector<std::string>{});
   return played;
 }
 

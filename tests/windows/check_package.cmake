@@ -1,5 +1,6 @@
 # Builds the player's zip into a scratch directory and checks its layout:
-# exactly the DLL, the data folder and the settings page, at the top level, as a player copies it.
+# exactly the DLL, the settings page, the icon and the install text, laid out
+# as the host's folder is, so that unzipping it there puts each where the host looks.
 #   cmake -DBINARY_DIR=<build dir> -DSCRATCH=<dir> -P check_package.cmake
 file(REMOVE_RECURSE "${SCRATCH}")
 execute_process(
@@ -28,9 +29,25 @@ foreach(entry IN LISTS entries)
   endif()
 endforeach()
 list(SORT files)
-set(expected "Tallowmere.dll;data/assets/bell.png;plugins/settings/tallowmere.set")
+set(expected
+    "Tallowmere-install.txt;data/assets/bell.png;plugins/Tallowmere.dll;plugins/settings/tallowmere.set")
 if(NOT files STREQUAL expected)
   message(FATAL_ERROR "${zips} holds\n  ${files}\nexpected\n  ${expected}")
 endif()
+# The install text, as the zip holds it, names every file where the zip puts it.
+file(MAKE_DIRECTORY "${SCRATCH}/unpacked")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${zips}"
+                WORKING_DIRECTORY "${SCRATCH}/unpacked" RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cannot unpack ${zips}")
+endif()
+file(READ "${SCRATCH}/unpacked/Tallowmere-install.txt" install_text)
+foreach(file IN LISTS expected)
+  string(REPLACE "/" "\\" windows_path "${file}")
+  string(FIND "${install_text}" "${windows_path}" at)
+  if(at EQUAL -1 AND NOT file STREQUAL "Tallowmere-install.txt")
+    message(FATAL_ERROR "Tallowmere-install.txt in ${zips} does not name ${windows_path}")
+  endif()
+endforeach()
 get_filename_component(name "${zips}" NAME)
 message(STATUS "${name}: ${files}")

@@ -1,0 +1,14 @@
+// A plugin source that calls everything the miniature SDK declares.
+#include "reminder.h"
+
+#include "bakkesmod/plugin/bakkesmodplugin.h"
+#include "imgui.h"
+
+void DrawReminder(Canvas& canvas, Console& console) {
+  canvas.SetScale(2.0F);
+  const Vector2 size = canvas.GetSize();
+  if (canvas.IsVisible() && size.x > 0.0F) canvas.DrawString("Drink some water!");
+  console.Log(std::string("reminder drawn"));
+  console.Flush();
+  ImGui::Text("Drink some water!");
+}

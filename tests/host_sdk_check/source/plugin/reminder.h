@@ -1,0 +1,6 @@
+#pragma once
+
+class Canvas;
+class Console;
+
+void DrawReminder(Canvas& canvas, Console& console);
