@@ -84,15 +84,23 @@ bool IsControl(host::SettingsKind kind) {
 }
 
 // Where the hosts keep their config file: a folder of this process's own,
-// so campaigns side by side never share one.
-std::filesystem::path ConfigFolder() {
-  static const std::filesystem::path folder = [] {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("tallowmere-fuzz-" + std::to_string(::getpid()));
+// so campaigns side by side never share one, removed when the process ends.
+struct ConfigFolderOfThisProcess {
+  ConfigFolderOfThisProcess()
+      : path(std::filesystem::temp_directory_path() /
+             ("tallowmere-fuzz-" + std::to_string(::getpid()))) {
     std::filesystem::create_directories(path);
-    return path;
-  }();
-  return folder;
+  }
+  ~ConfigFolderOfThisProcess() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::filesystem::path path;
+};
+
+std::filesystem::path ConfigFolder() {
+  static const ConfigFolderOfThisProcess folder;
+  return folder.path;
 }
 
 host::HostOptions Options(const char* configName) {
