@@ -1,10 +1,11 @@
-# Runs one fuzzer for a bounded time: its committed corpus first, then RUNS
-# fresh inputs from a fixed seed, so a failure reproduces. Called by ctest as
-#   cmake -DFUZZER=... -DCORPUS=... -DSCRATCH=... -DRUNS=... [-DDICTIONARY=...] -P RunFuzzer.cmake
+# The smoke run of one fuzzer: its committed corpus first, every file of it,
+# then fresh inputs from a fixed seed for SECONDS. Called by ctest as
+#   cmake -DFUZZER=... -DCORPUS=... -DSCRATCH=... -DSECONDS=... [-DDICTIONARY=...] -P RunFuzzer.cmake
 # libFuzzer writes the inputs it finds to its first corpus directory: a
 # scratch one, emptied on every run, so the committed corpus stays as it is.
-# Failing inputs land in SCRATCH/findings and are kept.
-foreach(required FUZZER CORPUS SCRATCH RUNS)
+# Failing inputs land in SCRATCH/findings and are kept. Long campaigns are
+# scripts/fuzz.sh's.
+foreach(required FUZZER CORPUS SCRATCH SECONDS)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "RunFuzzer.cmake needs -D${required}=...")
   endif()
@@ -12,7 +13,7 @@ endforeach()
 
 file(REMOVE_RECURSE "${SCRATCH}/corpus")
 file(MAKE_DIRECTORY "${SCRATCH}/corpus" "${SCRATCH}/findings")
-set(options -runs=${RUNS} -seed=1 -max_len=4096 -timeout=60 -rss_limit_mb=4096
+set(options -max_total_time=${SECONDS} -seed=1 -max_len=4096 -timeout=60 -rss_limit_mb=4096
     -artifact_prefix=${SCRATCH}/findings/ -print_final_stats=1)
 if(DICTIONARY)
   list(APPEND options -dict=${DICTIONARY})

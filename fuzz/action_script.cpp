@@ -66,7 +66,33 @@ constexpr Keyword kKeywords[] = {
     {"close-module", Op::CloseModule},
     {"fonts-never-load", Op::FontsNeverLoad},
     {"window-queries", Op::WindowQueries},
+    {"page", Op::Page},
+    {"settings-window", Op::SettingsWindow},
+    {"restart", Op::Restart},
+    {"config", Op::Config},
 };
+
+// page "LABEL" VALUE: the label in double quotes (a label holds blanks), then
+// one blank and the value as written; a label without quotes is one word,
+// and #N names the Nth control.
+bool ParsePage(std::string_view rest, Action& action) {
+  if (!rest.empty() && rest.front() == '#') {
+    rest.remove_prefix(1);
+    const double index = ParseNumber(NextWord(rest), 0.0);
+    action.control = static_cast<int>(std::clamp(index, 0.0, 1e6));
+  } else if (!rest.empty() && rest.front() == '"') {
+    const std::size_t close = rest.find('"', 1);
+    if (close == std::string_view::npos) return false;
+    action.name = Unescape(std::string(rest.substr(1, close - 1)));
+    rest.remove_prefix(close + 1);
+    if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  } else {
+    action.name = Unescape(std::string(NextWord(rest)));
+  }
+  action.hasNumber = !rest.empty();
+  action.text = Unescape(std::string(rest));
+  return action.control >= 0 || !action.name.empty();
+}
 
 bool ParseLine(std::string_view line, Action& action) {
   std::string_view rest = line;
@@ -89,8 +115,11 @@ bool ParseLine(std::string_view line, Action& action) {
       return !action.name.empty();
     }
     case Op::Line:
+    case Op::Config:
       action.text = Unescape(std::string(rest));
       return true;
+    case Op::Page:
+      return ParsePage(rest, action);
     case Op::Event:
     case Op::Mode:
       action.name = Unescape(std::string(rest));
@@ -99,6 +128,7 @@ bool ParseLine(std::string_view line, Action& action) {
     case Op::Spectator:
     case Op::Controller:
     case Op::Pri:
+    case Op::SettingsWindow:
       action.number = ParseNumber(rest, 0.0) != 0.0 ? 1.0 : 0.0;
       return true;
     case Op::Playlist: {
@@ -124,6 +154,7 @@ bool ParseLine(std::string_view line, Action& action) {
     case Op::CloseModule:
     case Op::FontsNeverLoad:
     case Op::WindowQueries:
+    case Op::Restart:
       return true;
   }
   return false;

@@ -25,6 +25,21 @@
 //   screen W H            canvas and display size for later frames
 //   frame W H             draws one frame now at that size (0..4096)
 //   load | unload | unload-keep | close-module
+//   page "LABEL" VALUE    operates the settings page's control labelled LABEL
+//                         as a player does (tallowmere-sim's settings set):
+//                         ticks a checkbox (1/0/on/off), picks a combo entry
+//                         by its label, moves a slider, types into a text
+//                         box; without VALUE it presses a button
+//   page #N VALUE         the same for the Nth control of the pages (from 0,
+//                         counted round), whatever its wording; a combo's
+//                         VALUE may be #K, its Kth entry
+//   settings-window 0|1   closes or opens the host's settings window, so
+//                         frames draw the page
+//   restart               the game quits and starts again: the host writes
+//                         its config file, unloads, loads and runs that file
+//   config TEXT           the game starts with TEXT as the player's config
+//                         file (its lines joined by \n): a loaded plugin is
+//                         unloaded first, without writing the file
 //   window-queries        the host asks the plugin's window its title, whether
 //                         it captures input and whether it is active
 //   fonts-never-load      anywhere in the script: the whole input runs on a
@@ -56,16 +71,21 @@ enum class Op {
   CloseModule,
   FontsNeverLoad,
   WindowQueries,
+  Page,
+  SettingsWindow,
+  Restart,
+  Config,
 };
 
 struct Action {
   Op op;
-  std::string name;   // variable, event or mode
-  std::string text;   // value, console line or repeated text
-  double number = 0;  // seconds, count, frame rate, flag or playlist
-  bool hasNumber = true;
+  std::string name;       // variable, event, mode or control label
+  std::string text;       // value, console line, repeated text or config file
+  double number = 0;      // seconds, count, frame rate, flag or playlist
+  bool hasNumber = true;  // for `page`: whether a value follows the label
   int width = 0;
   int height = 0;
+  int control = -1;  // page #N: N, and `name` is empty
 };
 
 // Bounds that keep one input quick: time advances and frames are what cost.

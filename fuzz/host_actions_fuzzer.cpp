@@ -3,12 +3,19 @@
 // MessageOracle after every action and every frame. Crashes, sanitizer
 // reports and failed properties all count as findings.
 
+#include "host_actions_fuzzer.h"
+
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "action_script.h"
 #include "fuzz_check.h"
@@ -27,8 +34,11 @@ const char* const kEventNames[][2] = {
 };
 
 // Frames and huge texts are what make an input slow; past these budgets an
-// input goes on without them.
+// input goes on without them. A frame costs what it draws: the same long
+// message drawn frame after frame reaches nothing new after the first few,
+// so the frames stop once the text drawn in them adds up to the budget.
 constexpr int kMaxFramesPerInput = 120;
+constexpr std::size_t kMaxDrawnBytesPerInput = 8 * (std::size_t{1} << 20);
 constexpr std::size_t kMaxRepeatedBytesPerInput = 3 * (std::size_t{1} << 20);
 constexpr int kStartFrameRate = 10;
 constexpr Vector2 kStartScreen{1920, 1080};
@@ -40,45 +50,115 @@ std::string EventName(const std::string& word) {
   return word;
 }
 
-std::string Repeated(const std::string& pattern, std::size_t bytes) {
-  std::string text;
-  if (pattern.empty()) return text;
-  text.reserve(bytes);
-  while (text.size() + pattern.size() <= bytes) text += pattern;
-  text.append(pattern, 0, bytes - text.size());
-  return text;
+// Builds "NAME " and TEXT repeated up to `bytes` into `line`, doubling what
+// is there instead of appending the pattern a byte at a time. `line` lives
+// from input to input: its capacity is kept, so a mebibyte-long value costs
+// no fresh allocation, and no page faults, after the first.
+void BuildRepeatLine(std::string& line, const std::string& name, const std::string& pattern,
+                     std::size_t bytes) {
+  line.assign(name);
+  line += ' ';
+  if (pattern.empty() || bytes == 0) return;
+  const std::size_t start = line.size();
+  line.reserve(start + bytes);
+  line.append(pattern, 0, std::min(pattern.size(), bytes));
+  while (line.size() - start < bytes) {
+    const std::size_t have = line.size() - start;
+    line.append(line, start, std::min(have, bytes - have));
+  }
 }
 
-host::HostOptions Options() {
+bool guiOnItsOwnThread = false;
+
+bool IsControl(host::SettingsKind kind) {
+  switch (kind) {
+    case host::SettingsKind::SameLine:
+    case host::SettingsKind::Separator:
+    case host::SettingsKind::Text:
+    case host::SettingsKind::GreyedBegin:
+    case host::SettingsKind::GreyedEnd:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// Where the hosts keep their config file: a folder of this process's own,
+// so campaigns side by side never share one, removed when the process ends.
+struct ConfigFolderOfThisProcess {
+  ConfigFolderOfThisProcess()
+      : path(std::filesystem::temp_directory_path() /
+             ("tallowmere-fuzz-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(path);
+  }
+  ~ConfigFolderOfThisProcess() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::filesystem::path path;
+};
+
+std::filesystem::path ConfigFolder() {
+  static const ConfigFolderOfThisProcess folder;
+  return folder.path;
+}
+
+host::HostOptions Options(const char* configName) {
   host::HostOptions options;
   options.modulePath = TALLOWMERE_MODULE_PATH;
   options.framesPerSecond = kStartFrameRate;
   options.screen = kStartScreen;
+  options.configFile = ConfigFolder() / configName;
+  options.renderThread = guiOnItsOwnThread;
   return options;
+}
+
+// A host and its oracle, alive for the whole process: the oracle keeps its
+// split of the message lists from input to input.
+struct SharedHost {
+  explicit SharedHost(const char* configName) : host(Options(configName)), oracle(host) {}
+  host::SimulatedHost host;
+  fuzz::MessageOracle oracle;
+};
+
+std::unique_ptr<SharedHost> MakeHost(bool fontsNeverLoad) {
+  auto shared = std::make_unique<SharedHost>(fontsNeverLoad ? "without-font.cfg" : "with-font.cfg");
+  host::SimulatedHost& host = shared->host;
+  if (fontsNeverLoad) {
+    host.OnGuiSide([&host] { host.Interface().HoldFontRequests(true); });
+  } else {
+    host.OnGuiSide([&host] {
+      host.Interface().LoadFont("Ubuntu-Bold-72", "Ubuntu-Bold.ttf", 72, nullptr, nullptr);
+    });
+    host.RenderFrame();
+  }
+  return shared;
 }
 
 // Building a host's font atlas costs far more than a whole input, so two
 // hosts live for the whole process and every input starts on one of them
 // from the same state: either the overlay font is in the atlas from the
 // start, or it never arrives.
-host::SimulatedHost& SharedHost(bool fontsNeverLoad) {
-  static host::SimulatedHost withFont(Options());
-  static host::SimulatedHost withoutFont(Options());
-  static const bool prepared = [] {
-    withFont.Interface().LoadFont("Ubuntu-Bold-72", "Ubuntu-Bold.ttf", 72, nullptr, nullptr);
-    withFont.RenderFrame();
-    withoutFont.Interface().HoldFontRequests(true);
-    return true;
-  }();
-  (void)prepared;
-  return fontsNeverLoad ? withoutFont : withFont;
+//
+// With the GUI on its own thread only one host lives at a time: Dear ImGui's
+// current context is one global of the process, and two render threads
+// drawing free frames would each switch it under the other.
+SharedHost& Shared(bool fontsNeverLoad) {
+  static std::unique_ptr<SharedHost> hosts[2];
+  std::unique_ptr<SharedHost>& wanted = hosts[fontsNeverLoad ? 1 : 0];
+  if (!wanted) {
+    if (guiOnItsOwnThread) hosts[fontsNeverLoad ? 0 : 1].reset();
+    wanted = MakeHost(fontsNeverLoad);
+  }
+  return *wanted;
 }
 
 // One input's run on a shared host: puts the host back to its starting state,
 // loads the plugin, and unloads it again at the end.
 class Run {
  public:
-  explicit Run(host::SimulatedHost& host) : host_(host), oracle_(host) {
+  explicit Run(SharedHost& shared) : host_(shared.host), oracle_(shared.oracle) {
+    oracle_.BeginInput();
     host_.Time().OnFrame([this] { OnFrame(); });
     host_.SetFrameRate(kStartFrameRate);
     host_.SetScreen(kStartScreen);
@@ -93,6 +173,7 @@ class Run {
             host_.Cvars().Find("cl_notifications_enabled_beta")) {
       notifications->Set("1");
     }
+    host_.Settings().SetOpen(false);
     host_.Log().Clear();
     std::string error;
     const bool loaded = host_.Load(error);
@@ -106,6 +187,9 @@ class Run {
     host_.CloseModule();
     host_.Time().OnFrame([] {});
     host_.Log().Clear();
+    // What stays behind in the host from one input to the next is what
+    // libFuzzer takes for a possible leak and checks at length.
+    host_.ClearWarnings();
   }
 
   void Do(const fuzz::Action& action) {
@@ -121,7 +205,9 @@ class Run {
         const auto bytes = static_cast<std::size_t>(action.number);
         if (repeatedBytes_ + bytes > kMaxRepeatedBytesPerInput) break;
         repeatedBytes_ += bytes;
-        host_.Execute(action.name + " " + Repeated(action.text, bytes));
+        static std::string line;
+        BuildRepeatLine(line, action.name, action.text, bytes);
+        host_.Execute(line);
         mayHaveSet = true;
         break;
       }
@@ -159,14 +245,14 @@ class Run {
         host_.Advance(action.number);
         break;
       case fuzz::Op::FrameRate:
-        if (frames_ < kMaxFramesPerInput) host_.SetFrameRate(static_cast<int>(action.number));
+        if (MayDrawFrames()) host_.SetFrameRate(static_cast<int>(action.number));
         break;
       case fuzz::Op::Screen:
         host_.SetScreen({action.width, action.height});
         break;
       case fuzz::Op::Frame:
         host_.SetScreen({action.width, action.height});
-        if (frames_ < kMaxFramesPerInput) OnFrame();
+        if (MayDrawFrames()) OnFrame();
         break;
       case fuzz::Op::Load: {
         std::string error;
@@ -188,25 +274,127 @@ class Run {
       case fuzz::Op::WindowQueries:
         oracle_.QueryWindow();
         break;
+      case fuzz::Op::Page: {
+        // A control that cannot be operated (no such label, greyed out, a
+        // value it cannot take) is the player's mistake: nothing changes.
+        std::string label = action.name;
+        std::string value = action.text;
+        if (action.control >= 0) NameControl(action.control, label, value);
+        std::string error;
+        host_.OperateSettings(label, action.hasNumber, value, error);
+        mayHaveSet = true;
+        break;
+      }
+      case fuzz::Op::SettingsWindow:
+        host_.Settings().SetOpen(action.number != 0.0);
+        break;
+      case fuzz::Op::Restart:
+        Restart();
+        mayHaveSet = true;
+        break;
+      case fuzz::Op::Config:
+        StartWithConfig(action.text);
+        mayHaveSet = true;
+        break;
     }
     oracle_.AfterAction(mayHaveSet);
+    CheckThreadContract();
   }
 
  private:
+  // The config file the host writes must run without a warning at the next
+  // start and give every saved variable back byte for byte: a setting lost
+  // or changed by quitting the game is a fault, wherever it lies.
+  void Restart() {
+    const bool wasLoaded = host_.IsLoaded();
+    const std::string saved = host::ConfigText(host_.Cvars());
+    host::ConfigRun run;
+    std::string error;
+    const bool restarted = host_.Restart(run, error);
+    if (!restarted) std::fprintf(stderr, "restart failed: %s\n", error.c_str());
+    for (const std::string& warning : run.Warnings()) {
+      std::fprintf(stderr, "restart: %s\n", warning.c_str());
+    }
+    FUZZ_CHECK(restarted);
+    FUZZ_CHECK(run.Warnings().empty());
+    FUZZ_CHECK(host_.IsLoaded());
+    oracle_.AdoptStartedPlugin();
+    // Without the plugin its variables were not in the file.
+    if (wasLoaded) FUZZ_CHECK(host::ConfigText(host_.Cvars()) == saved);
+  }
+
+  // page #N: the label of the Nth control on the pages the host read, counted
+  // round, so the fuzzer reaches every control whatever the page calls it;
+  // a combo's value #K becomes the label of its Kth entry.
+  void NameControl(int index, std::string& label, std::string& value) {
+    std::vector<const host::SettingsItem*> controls;
+    const std::vector<host::SettingsPage> pages = host_.Settings().Pages();
+    for (const host::SettingsPage& page : pages) {
+      for (const host::SettingsItem& item : page.items) {
+        if (!item.label.empty() && IsControl(item.kind)) controls.push_back(&item);
+      }
+    }
+    if (controls.empty()) return;
+    const host::SettingsItem& item = *controls[static_cast<std::size_t>(index) % controls.size()];
+    label = item.label;
+    if (item.kind == host::SettingsKind::Combo && !item.options.empty() && value.size() > 1 &&
+        value[0] == '#') {
+      const auto entry = static_cast<std::size_t>(std::strtoul(value.c_str() + 1, nullptr, 10));
+      value = item.options[entry % item.options.size()].label;
+    }
+  }
+
+  // The game starting with `text` as the player's config file.
+  void StartWithConfig(const std::string& text) {
+    const std::filesystem::path file = ConfigFolder() / "start.cfg";
+    {
+      std::ofstream out(file, std::ios::binary | std::ios::trunc);
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      FUZZ_CHECK(out.flush());
+    }
+    host_.Unload();
+    host::ConfigRun run;
+    std::string error;
+    // The file may unload the plugin again ("plugin unload" is a line like
+    // any other), so only the start itself is checked.
+    FUZZ_CHECK(host_.Start(file, run, error) || host_.IsLoaded());
+    oracle_.AdoptStartedPlugin();
+  }
+
   void OnFrame() {
     host_.RenderFrame();
     OnFrameDrawn();
   }
 
+  // Every call the plugin made was on a thread the host allows for it: with
+  // the GUI on its own thread, page controls run the change callbacks on
+  // the render thread, and the plugin must hand its work to the game thread.
+  void CheckThreadContract() {
+    const std::vector<std::string> errors = host_.TakeNewContractErrors();
+    for (const std::string& error : errors) std::fprintf(stderr, "%s\n", error.c_str());
+    FUZZ_CHECK(errors.empty());
+  }
+
   void OnFrameDrawn() {
     oracle_.AfterFrame();
+    CheckThreadContract();
     host_.Log().Clear();
-    if (++frames_ >= kMaxFramesPerInput) host_.SetFrameRate(0);
+    ++frames_;
+    for (const host::CanvasString& drawn : host_.ScreenCanvas().Strings()) {
+      drawnBytes_ += drawn.text.size();
+    }
+    drawnBytes_ += host_.LastOverlay().text.size();
+    if (!MayDrawFrames()) host_.SetFrameRate(0);
+  }
+
+  bool MayDrawFrames() const {
+    return frames_ < kMaxFramesPerInput && drawnBytes_ < kMaxDrawnBytesPerInput;
   }
 
   host::SimulatedHost& host_;
-  fuzz::MessageOracle oracle_;
+  fuzz::MessageOracle& oracle_;
   int frames_ = 0;
+  std::size_t drawnBytes_ = 0;
   std::size_t repeatedBytes_ = 0;
 };
 
@@ -218,6 +406,10 @@ class Run {
 // still destroy and create the plugin object and everything the host keeps
 // for it; only the module's own statics live on. The full unload of the
 // library is exercised by the tests.
+void fuzz::DrawGuiOnItsOwnThread() {
+  guiOnItsOwnThread = true;
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!dlopen(TALLOWMERE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
     std::fprintf(stderr, "cannot open %s: %s\n", TALLOWMERE_MODULE_PATH, dlerror());
@@ -234,7 +426,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool fontsNeverLoad =
       std::any_of(actions.begin(), actions.end(),
                   [](const fuzz::Action& action) { return action.op == fuzz::Op::FontsNeverLoad; });
-  Run run(SharedHost(fontsNeverLoad));
+  Run run(Shared(fontsNeverLoad));
   for (const fuzz::Action& action : actions) run.Do(action);
   return 0;
 }

@@ -44,6 +44,12 @@ bool Truncate(float value, float& truncated) {
 
 std::vector<std::string_view> SplitItems(std::string_view text) {
   std::vector<std::string_view> items;
+  SplitItemsInto(text, items);
+  return items;
+}
+
+void SplitItemsInto(std::string_view text, std::vector<std::string_view>& items) {
+  items.clear();
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != ',') continue;
@@ -51,7 +57,6 @@ std::vector<std::string_view> SplitItems(std::string_view text) {
     start = i + 1;
   }
   if (start < text.size()) items.push_back(text.substr(start));
-  return items;
 }
 
 Tallowmere* MessageOracle::Plugin() {
@@ -66,34 +71,67 @@ Tallowmere* MessageOracle::Plugin() {
     // A new object starts with nothing on screen.
     plugin_ = plugin;
     lastMessage_.clear();
+    for (VerifiedList& verified : verified_) verified = VerifiedList{};
     FUZZ_CHECK(plugin->currentMessage.empty());
   }
   return plugin;
 }
 
-const std::vector<std::string_view>& MessageOracle::ModelList(int which) {
-  CachedList& cached = lists_[which];
+void MessageOracle::AdoptStartedPlugin() {
+  plugin_ = host_.IsLoaded() ? host_.Plugin() : nullptr;
+  lastMessage_.clear();
+  for (VerifiedList& verified : verified_) verified = VerifiedList{};
+}
+
+void MessageOracle::BeginInput() {
+  plugin_ = nullptr;
+  lastMessage_.clear();
+  for (VerifiedList& verified : verified_) verified = VerifiedList{};
+  serialBeforeEvent_ = 0;
+  notificationsBeforeEvent_ = false;
+  loadedBeforeEvent_ = false;
+  finishedSinceCountdown_ = 0;
+}
+
+const MessageOracle::SplitList& MessageOracle::ModelList(int which) {
   const host::ConsoleVariable* variable = host_.Cvars().Find(kListVariables[which]);
   FUZZ_CHECK(variable != nullptr);
-  if (!cached.valid || cached.text != variable->text()) {
-    cached.text = variable->text();
-    cached.items = SplitItems(cached.text);
-    cached.valid = true;
+  const std::string& text = variable->text();
+  SplitList* oldest = &lists_[which][0];
+  for (SplitList& split : lists_[which]) {
+    if (split.version != 0 && split.text == text) {
+      split.lastUsed = ++clock_;
+      return split;
+    }
+    if (split.lastUsed < oldest->lastUsed) oldest = &split;
   }
-  return cached.items;
+  // Into the capacity the evicted split already has: no fresh mebibyte to
+  // fault in, nor a growing vector of items.
+  oldest->text.assign(text);
+  SplitItemsInto(oldest->text, oldest->items);
+  oldest->version = ++splits_;
+  oldest->lastUsed = ++clock_;
+  return *oldest;
 }
 
 bool MessageOracle::IsItemOfLists(const std::string& message) {
   for (int which = 0; which < 2; ++which) {
-    const auto& items = ModelList(which);
+    const auto& items = ModelList(which).items;
     if (std::find(items.begin(), items.end(), message) != items.end()) return true;
   }
   return false;
 }
 
 void MessageOracle::CheckListsMatchVariables(const Tallowmere& plugin) {
-  FUZZ_CHECK(SameItems(plugin.goalMessages, ModelList(0)));
-  FUZZ_CHECK(SameItems(plugin.gameFinishedMessages, ModelList(1)));
+  const std::vector<std::string>* const actual[2] = {&plugin.goalMessages,
+                                                     &plugin.gameFinishedMessages};
+  for (int which = 0; which < 2; ++which) {
+    const SplitList& expected = ModelList(which);
+    const VerifiedList now{&plugin, actual[which]->data(), actual[which]->size(), expected.version};
+    if (now == verified_[which]) continue;
+    FUZZ_CHECK(SameItems(*actual[which], expected.items));
+    verified_[which] = now;
+  }
 }
 
 void MessageOracle::CheckMessageChange(const Tallowmere& plugin) {
@@ -123,9 +161,17 @@ void MessageOracle::CheckCanvas(const Tallowmere& plugin) {
 // measuring the plugin's message here, in the same font at the same size,
 // must give the same corner, so a window that drew any other text (a stale
 // copy, a cut or corrupted one) lands elsewhere.
+//
+// The host's Dear ImGui context and the fonts in it belong to the GUI side,
+// so the measuring is done there, on the render thread when there is one.
 void MessageOracle::CheckOverlay(const Tallowmere& plugin) {
   const host::OverlayFrame& overlay = host_.LastOverlay();
   if (!overlay.drawn) return;
+  host_.OnGuiSide([&] { CheckOverlayOnGuiSide(plugin, overlay); });
+}
+
+void MessageOracle::CheckOverlayOnGuiSide(const Tallowmere& plugin,
+                                          const host::OverlayFrame& overlay) {
   host_.Interface().MakeCurrent();
   const ImGuiIO& io = ImGui::GetIO();
   ImFont* font = plugin.overlayFont;
@@ -170,14 +216,17 @@ void MessageOracle::AfterFrame() {
   CheckOverlay(*plugin);
 }
 
+// The host asks a window these on the GUI side, where it draws it.
 void MessageOracle::QueryWindow() {
   BakkesMod::Plugin::PluginWindow* window = host_.Window();
   if (!window) return;
-  FUZZ_CHECK(window->WindowTitle() == "tallowmere");
-  FUZZ_CHECK(!window->IsOverlayActive());
-  host_.Interface().MakeCurrent();
-  const ImGuiIO& io = ImGui::GetIO();
-  FUZZ_CHECK(window->CapturesInput() == (io.WantCaptureMouse || io.WantCaptureKeyboard));
+  host_.OnGuiSide([&] {
+    FUZZ_CHECK(window->WindowTitle() == "tallowmere");
+    FUZZ_CHECK(!window->IsOverlayActive());
+    host_.Interface().MakeCurrent();
+    const ImGuiIO& io = ImGui::GetIO();
+    FUZZ_CHECK(window->CapturesInput() == (io.WantCaptureMouse || io.WantCaptureKeyboard));
+  });
 }
 
 void MessageOracle::BeforeEvent() {

@@ -139,6 +139,9 @@ class SimulatedHost {
     remarkHandler_ = std::move(handler);
   }
   const std::vector<std::string>& Warnings() const { return warnings_; }
+  // Forgets them: a host that lives for many runs (the fuzzer's) would
+  // otherwise keep every warning it ever gave.
+  void ClearWarnings() { warnings_.clear(); }
 
   void Advance(double seconds);
   // Draws one frame now, without moving time.
