@@ -47,9 +47,11 @@ struct ConfigRun {
 };
 
 // What a config file may be. The host writes one line a variable, so a line
-// holds a whole value, a message list among them.
-constexpr std::size_t kMaxConfigBytes = 8u << 20;
-constexpr std::size_t kMaxConfigLineBytes = 1u << 20;
+// holds a whole value, a message list among them, escaped: a list the console
+// takes must come back from the file the host writes, so a line may hold
+// several MiB.
+constexpr std::size_t kMaxConfigBytes = 16u << 20;
+constexpr std::size_t kMaxConfigLineBytes = 4u << 20;
 
 enum class ConfigRead { Read, CannotRead, TooLarge };
 // Every line of a config file, each ended by a LF, without a byte order mark

@@ -205,9 +205,9 @@ TEST_F(ConfigFile, AConfigOverItsLimitsRunsNoLine) {
   const Case cases[] = {
       {"a line too long",
        first + "goal_messages \"" + std::string(host::kMaxConfigLineBytes, 'a') + "\"\n",
-       ":2: this line is longer than the 1048576 bytes a line may be"},
+       ":2: this line is longer than the 4194304 bytes a line may be"},
       {"a file too large", first + std::string(host::kMaxConfigBytes, '\n'),
-       "the config file is larger than the 8388608 bytes a config file may be"},
+       "the config file is larger than the 16777216 bytes a config file may be"},
   };
   host->Unload();
   for (const Case& c : cases) {

@@ -165,7 +165,7 @@ when the run ends, as the game writes it on exit. A run starts from the
 defaults unless --config is given.
 
 A scenario is at most 8 MiB, a line of it at most 64 KiB; a config file at
-most 8 MiB, a line of it at most 1 MiB; a settings page (.set) at most 1 MiB,
+most 16 MiB, a line of it at most 4 MiB; a settings page (.set) at most 1 MiB,
 a line of it at most 64 KiB. A file over its limit is a bad input.
 
 Exit status: 0 on success, 2 for a bad scenario or bad arguments (a

@@ -127,7 +127,7 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
       {"endless config",
        {"--config", "/dev/zero", plain},
        2,
-       "tallowmere-sim: /dev/zero:1: this line is longer than the 1048576 bytes a line may be"},
+       "tallowmere-sim: /dev/zero:1: this line is longer than the 4194304 bytes a line may be"},
       {"transcript onto the scenario itself",
        {"--transcript", (folder_.Path() / "." / "plain.scenario").string(), plain},
        2,
