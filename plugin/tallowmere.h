@@ -22,9 +22,9 @@ struct ImFont;
 //
 // The third base only gives closures handed to the host a weak reference:
 // a timer that fires after the object is gone must find nothing to touch.
-class Tallowmere : public BakkesMod::Plugin::BakkesModPlugin,
-                   public plugin_sdk::PluginWindow,
-                   public std::enable_shared_from_this<Tallowmere> {
+class Tallowmere final : public BakkesMod::Plugin::BakkesModPlugin,
+                         public plugin_sdk::PluginWindow,
+                         public std::enable_shared_from_this<Tallowmere> {
  public:
   Tallowmere();
 
