@@ -7,9 +7,8 @@ cd "$(dirname "$0")/.."
 
 # Every suite's tests are separate processes, most of them on one core
 # (valgrind, Wine, the fuzzers), so ctest runs as many side by side as the
-# machine has cores.
-CTEST_PARALLEL_LEVEL=$(nproc)
-export CTEST_PARALLEL_LEVEL
+# machine has cores, unless the caller says otherwise.
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 # --- Minutes per step -----------------------------------------------------
 step_names=()
