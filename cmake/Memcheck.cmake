@@ -36,10 +36,11 @@ function(tallowmere_add_memcheck_tests)
   # are the longest runs by far, so each runs in shards, GoogleTest's own
   # partition that puts every test in exactly one: side by side on the cores
   # ctest is given, none is left to finish alone on one core at the end.
-  # First, so that ctest starts them before the shorter scenario runs.
+  # First, so that ctest starts them before the shorter scenario runs; under
+  # valgrind tallowmere_sim_tests is the longer of the two.
   set(shards 4)
   math(EXPR last_shard "${shards} - 1")
-  foreach(tests IN ITEMS tallowmere_tests tallowmere_sim_tests)
+  foreach(tests IN ITEMS tallowmere_sim_tests tallowmere_tests)
     if(NOT TARGET ${tests})
       continue()
     endif()
