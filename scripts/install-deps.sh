@@ -33,13 +33,24 @@ done
 # npm fetches the overlay font; any npm will do, Debian's when there is none.
 command -v npm >/dev/null || missing+=(npm)
 
+# One line says what is installed; apt's own output is kept aside and shown
+# only when apt fails, with the step that failed.
 if ((${#missing[@]} > 0)); then
-  echo "Installing: ${missing[*]}"
+  echo "install-deps: installing ${missing[*]}"
   sudo_cmd=()
   [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+  apt_log=$(mktemp)
+  trap 'rm -f "$apt_log"' EXIT
+  for apt_step in update install; do
+    apt_arguments=(update)
+    [[ $apt_step == install ]] && apt_arguments=(install -y "${missing[@]}")
+    if ! "${sudo_cmd[@]}" apt-get -q "${apt_arguments[@]}" >"$apt_log" 2>&1; then
+      cat "$apt_log" >&2
+      echo "install-deps: apt-get $apt_step failed (its output is above)" >&2
+      exit 1
+    fi
+  done
 fi
 
 scripts/fetch-overlay-font.sh

@@ -1,47 +1,98 @@
 #!/usr/bin/env bash
 # The whole test run, from a clean clone on Debian bookworm: installs what it
-# needs, then builds and tests every configuration the plugin ships in.
+# needs, then builds and tests every configuration the plugin ships in, and
+# ends with a table of each step's minutes, so that a step grown slow shows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh --tests
+# Every suite's tests are separate processes, most of them on one core
+# (valgrind, Wine, the fuzzers), so ctest runs as many side by side as the
+# machine has cores, unless the caller says otherwise.
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
-# Linux: the module, the simulated host and its tests, warnings as errors.
-cmake --workflow --preset ci
+# --- Minutes per step -----------------------------------------------------
+step_names=()
+step_seconds=()
+current_step=""
+current_start=0
 
-# The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
-cmake --workflow --preset asan
+# step NAME COMMAND...: runs one step of the table.
+step() {
+  current_step=$1
+  current_start=$SECONDS
+  shift
+  "$@"
+  step_names+=("$current_step")
+  step_seconds+=($((SECONDS - current_start)))
+  current_step=""
+}
 
-# ThreadSanitizer: the overlay tests, messages racing the render thread, and
-# every shipped scenario with the overlay drawn on a render thread.
-cmake --workflow --preset tsan
+minutes() { printf '%d.%d' $(($1 / 60)) $(($1 % 60 * 10 / 60)); }
 
-# libFuzzer targets (clang): each over its corpus plus a bounded fresh run.
-cmake --workflow --preset fuzz
+# Printed however the run ends; a step that failed is marked so.
+print_step_table() {
+  local status=$? total=0 i
+  if [[ -n "$current_step" ]]; then
+    step_names+=("$current_step (failed)")
+    step_seconds+=($((SECONDS - current_start)))
+  fi
+  echo
+  printf '| %-22s | %7s |\n' "Step" "Minutes"
+  printf '|%s|%s|\n' "------------------------" "---------"
+  for i in "${!step_names[@]}"; do
+    printf '| %-22s | %7s |\n' "${step_names[$i]}" "$(minutes "${step_seconds[$i]}")"
+    total=$((total + step_seconds[i]))
+  done
+  printf '| %-22s | %7s |\n' "total" "$(minutes "$total")"
+  return "$status"
+}
+trap print_step_table EXIT
 
-# valgrind memcheck over the shipped scenarios and the test suite.
-cmake --workflow --preset memcheck
+# --- The steps ------------------------------------------------------------
+step install scripts/install-deps.sh --tests
 
-# The suite again on Dear ImGui 1.75, the host's generation, from the official
-# release when this machine has it beside the repository.
+# Dear ImGui 1.75, the host's generation, from the official release when this
+# machine has it beside the repository; the ci and windows builds take it
+# then, and Debian's 1.86 otherwise (each build's configure step says which).
 imgui175=../shared/third_party/imgui-1.75
 if [[ -f "$imgui175/imgui.h" ]]; then
   (cd "$imgui175" && sha256sum --quiet --check SHA256SUMS)
-  cmake --workflow --preset imgui175
 else
-  echo "test.sh: skipping the imgui175 preset: no Dear ImGui 1.75 tree at $imgui175"
+  echo "test.sh: no Dear ImGui 1.75 tree at $imgui175: the ci build uses Debian's 1.86"
 fi
+
+# Linux: the module, the simulated host and its tests, warnings as errors, on
+# Dear ImGui 1.75 when it is there.
+step ci cmake --workflow --preset ci
+
+# valgrind memcheck over the shipped scenarios and the suite, on the binaries
+# the ci build has just made.
+step memcheck ctest --preset memcheck
+
+# The same suite under AddressSanitizer and UndefinedBehaviorSanitizer, always
+# on Debian's Dear ImGui 1.86.
+step asan cmake --workflow --preset asan
+
+# ThreadSanitizer: the overlay tests, messages racing the render thread, and
+# every shipped scenario with the overlay drawn on a render thread.
+step tsan cmake --workflow --preset tsan
+
+# libFuzzer targets (clang): each over its corpus plus a bounded fresh run.
+step fuzz cmake --workflow --preset fuzz
 
 # Tallowmere.dll: cross-built, then loaded and driven by the Windows host under
 # Wine. Dear ImGui is compiled from that 1.75 release, or else from Debian's
 # source package; the configure step says which.
-[[ -f "$imgui175/imgui.h" ]] || scripts/fetch-imgui-source.sh >/dev/null
-cmake --workflow --preset windows
+windows() {
+  [[ -f "$imgui175/imgui.h" ]] || scripts/fetch-imgui-source.sh >/dev/null
+  cmake --workflow --preset windows
+}
+step windows windows
 
 # The plugin's sources compiled and linked against the host's own SDK: needs
 # that SDK, which is not part of this repository (README, "The host's own SDK").
 if [[ -n "${BAKKESMOD_SDK_DIR:-}" ]]; then
-  scripts/check-host-sdk.sh "$BAKKESMOD_SDK_DIR"
+  step host-sdk scripts/check-host-sdk.sh "$BAKKESMOD_SDK_DIR"
 else
   echo "test.sh: skipping scripts/check-host-sdk.sh: no host SDK here (set BAKKESMOD_SDK_DIR to run it)"
 fi

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "screenshot.h"
 #include "sim_harness.h"
 
 extern char** environ;
@@ -95,6 +96,7 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
     std::vector<std::string> arguments;
     int status;
     std::string errorMentions;
+    bool needsPictures = false;
   };
   const Case cases[] = {
       {"bad line", {badLine}, 2, badLine + ":3: unknown step 'jump'"},
@@ -113,7 +115,8 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
       {"preview without the plugin",
        {"--preview", "--out", (folder_.Path() / "previews").string(), unloads},
        1,
-       unloads + ": --preview needs the plugin loaded"},
+       unloads + ": --preview needs the plugin loaded",
+       true},
       {"no scenario", {}, 2, "no scenario file given"},
       {"unknown option", {"--colour", plain}, 2, "unknown option '--colour'"},
       {"missing config", {"--config", missing, plain}, 1, "cannot read config '" + missing},
@@ -138,7 +141,14 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
        "a picture of 16384x16384 is larger than a shot may be"},
       {"long option", {"--" + std::string(4000, 'o'), plain}, 2, "...' (4002 bytes)"},
   };
+  std::string needPictures;
   for (const Case& c : cases) {
+    // Without pictures a preview stops at that, before it could find the
+    // plugin missing.
+    if (c.needsPictures && !sim::ScreenshotComposer::Available()) {
+      needPictures += std::string(needPictures.empty() ? "" : ", ") + c.name;
+      continue;
+    }
     SCOPED_TRACE(c.name);
     const Outcome outcome = Run(c.arguments);
     ASSERT_TRUE(outcome.exited) << "crashed";
@@ -149,6 +159,10 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
   EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "out"));
   EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "huge-previews"));
   EXPECT_EQ(ReadFile(plain), "wait 0.1\n") << "the scenario was overwritten";
+  if (!needPictures.empty()) {
+    GTEST_SKIP() << "not run: " << needPictures << "; "
+                 << sim::ScreenshotComposer::WhyUnavailable();
+  }
 }
 
 // A timeline or transcript that cannot be written is a failure, not a
@@ -261,6 +275,10 @@ TEST_F(SimProgramTest, TranscriptOnStandardOutputStaysPure) {
   EXPECT_GT(count, 20);
   EXPECT_TRUE(sawChat);
   EXPECT_NE(outcome.err.find("sees \"Example text!\" by Chat"), std::string::npos) << outcome.err;
+  if (!sim::ScreenshotComposer::Available()) {
+    GTEST_SKIP() << "the shot of the chat line is not checked: "
+                 << sim::ScreenshotComposer::WhyUnavailable();
+  }
   EXPECT_TRUE(std::filesystem::is_regular_file(pictures / "chat.png"));
 }
 
