@@ -1,6 +1,7 @@
 #include "numbers.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 
 namespace host {
@@ -24,6 +25,14 @@ bool ParseNumber(const std::string& text, float& number) {
   if (end == begin || end != text.c_str() + last + 1) return false;
   number = value;
   return true;
+}
+
+std::string FormatPixels(float value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(value));
+  std::string text = buffer;
+  if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
+  return text == "-0" ? "0" : text;
 }
 
 }  // namespace host

@@ -16,4 +16,8 @@ std::string FormatNumber(float value);
 // caller does not take (a NaN, an infinite slider end) it refuses itself.
 bool ParseNumber(const std::string& text, float& number);
 
+// A position or size in pixels as the timeline writes it: to a tenth, without
+// a trailing ".0" ("359", "1.6", never "-0").
+std::string FormatPixels(float value);
+
 }  // namespace host

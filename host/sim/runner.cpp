@@ -3,13 +3,13 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
 
 #include "event_names.h"
+#include "numbers.h"
 #include "quoted.h"
 #include "simulated_host.h"
 
@@ -38,15 +38,6 @@ Step ConsoleStep(const std::string& line) {
   step.text = line;
   step.source = "> " + line;
   return step;
-}
-
-// Pixels to a tenth, as the timeline writes them.
-std::string FormatPixels(float value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(value));
-  std::string text = buffer;
-  if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
-  return text == "-0" ? "0" : text;
 }
 
 }  // namespace
@@ -122,7 +113,7 @@ void Runner::CheckAwaitedSight(const Screen& next) {
         break;
       case UnseenText::Why::OffScreen:
         note = "shows a reminder by " + unseen.method + " in a window at (" +
-               FormatPixels(unseen.rect.x) + ", " + FormatPixels(unseen.rect.y) +
+               host::FormatPixels(unseen.rect.x) + ", " + host::FormatPixels(unseen.rect.y) +
                "), off the screen: nothing to see";
         break;
     }

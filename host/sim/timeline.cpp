@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "numbers.h"
+
 namespace sim {
 
 namespace {
@@ -12,21 +14,12 @@ std::string Seconds(double time) {
   return buffer;
 }
 
-// Pixels to a tenth, without a trailing ".0".
-std::string Pixels(float value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(value));
-  std::string text = buffer;
-  if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
-  return text == "-0" ? "0" : text;
-}
-
 std::string Corner(const Rect& rect) {
-  return "(" + Pixels(rect.x) + ", " + Pixels(rect.y) + ")";
+  return "(" + host::FormatPixels(rect.x) + ", " + host::FormatPixels(rect.y) + ")";
 }
 
 std::string Size(const Rect& rect) {
-  return Pixels(rect.width) + "x" + Pixels(rect.height);
+  return host::FormatPixels(rect.width) + "x" + host::FormatPixels(rect.height);
 }
 
 // " (1 character has no glyph in the overlay's font and shows as ?)"
