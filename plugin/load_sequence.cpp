@@ -71,20 +71,9 @@ void Tallowmere::onLoad() {
       cvar.bindTo(messageAnchorY);
       cvar.addOnValueChanged(onLayoutChanged);
     } else if (name == cvars::goal_messages) {
-      cvar.addOnValueChanged([self](std::string oldValue, CVarWrapper changed) {
-        if (auto plugin = self.lock()) {
-          plugin->RunOnGameThread(
-              [oldValue, changed](Tallowmere& on) { on.OnGoalMessagesChanged(oldValue, changed); });
-        }
-      });
+      cvar.addOnValueChanged(WeaklyOnGameThread(&Tallowmere::OnGoalMessagesChanged));
     } else if (name == cvars::game_finished_messages) {
-      cvar.addOnValueChanged([self](std::string oldValue, CVarWrapper changed) {
-        if (auto plugin = self.lock()) {
-          plugin->RunOnGameThread([oldValue, changed](Tallowmere& on) {
-            on.OnGameFinishedMessagesChanged(oldValue, changed);
-          });
-        }
-      });
+      cvar.addOnValueChanged(WeaklyOnGameThread(&Tallowmere::OnGameFinishedMessagesChanged));
     }
   }
 

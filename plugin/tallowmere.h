@@ -140,5 +140,14 @@ class Tallowmere final : public BakkesMod::Plugin::BakkesModPlugin,
       }
     };
   }
+  // And for one whose member takes what the host passes (the list callbacks).
+  auto WeaklyOnGameThread(void (Tallowmere::*member)(std::string, CVarWrapper)) {
+    return [self = weak_from_this(), member](std::string oldValue, CVarWrapper cvar) {
+      if (auto plugin = self.lock()) {
+        plugin->RunOnGameThread(
+            [member, oldValue, cvar](Tallowmere& on) { (on.*member)(oldValue, cvar); });
+      }
+    };
+  }
   void RunOnGameThread(std::function<void(Tallowmere&)> work);
 };
