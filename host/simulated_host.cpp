@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <sstream>
 #include <string_view>
 
+#include "numbers.h"
 #include "quoted.h"
 
 namespace host {
@@ -263,13 +263,14 @@ void SimulatedHost::NoteSliderClamp(const std::string& label, const std::string&
           item.kind == SettingsKind::FloatSlider || item.kind == SettingsKind::IntSlider;
       if (!slider || item.label != label) continue;
       const ConsoleVariable* variable = console_.Find(item.cvar);
+      float asked = 0.0f;
+      if (!variable || !ParseNumber(typed, asked) || !std::isfinite(asked) ||
+          asked == variable->number()) {
+        return;
+      }
+      // ParseNumber took the whole text but its blanks: those are not shown.
       const std::size_t start = typed.find_first_not_of(" \t");
-      const std::size_t end = typed.find_last_not_of(" \t");
-      if (!variable || start == std::string::npos) return;
-      const std::string number = typed.substr(start, end - start + 1);
-      char* parsedEnd = nullptr;
-      const float asked = std::strtof(number.c_str(), &parsedEnd);
-      if (*parsedEnd != '\0' || !std::isfinite(asked) || asked == variable->number()) return;
+      const std::string number = typed.substr(start, typed.find_last_not_of(" \t") - start + 1);
       const char* why = " (a whole number)";
       if (asked > item.max) why = " (its maximum)";
       if (asked < item.min) why = " (its minimum)";
@@ -310,31 +311,36 @@ void SimulatedHost::RunGameSideQueues() {
   if (services_) services_->RunHandedOver();
 }
 
-// The console's "plugin load|unload|reload NAME", typed by the plugin or read
-// from a config file, answers what it did, which may be nothing. This host
-// has one plugin, named after its module file; the name may be left out.
-std::string SimulatedHost::OnPluginCommand(const std::string& arguments) {
+SimulatedHost::PluginRequest SimulatedHost::ReadPluginCommand(const std::string& arguments) const {
   std::istringstream words(arguments);
   std::string action;
   std::string name;
   std::string more;
   words >> action >> name >> more;
-  const std::string usage =
-      "plugin takes load, unload or reload and the plugin's name, not " + Quoted(arguments);
   if ((action != "load" && action != "unload" && action != "reload") || !more.empty()) {
-    return usage;
+    return {"",
+            "plugin takes load, unload or reload and the plugin's name, not " + Quoted(arguments)};
   }
   if (!name.empty() && Lowercase(name) != PluginName()) {
-    return "no plugin " + Quoted(name) + " here; this host has " + PluginName() + " alone";
+    return {"", "no plugin " + Quoted(name) + " here; this host has " + PluginName() + " alone"};
   }
-  if (action == "load" && IsLoaded()) return "the plugin is loaded already";
-  if (action == "unload" && !IsLoaded()) return "the plugin is not loaded";
+  if (action == "load" && IsLoaded()) return {"", "the plugin is loaded already"};
+  if (action == "unload" && !IsLoaded()) return {"", "the plugin is not loaded"};
+  return {action, ""};
+}
+
+// The console's "plugin load|unload|reload NAME", typed by the plugin or read
+// from a config file, answers what it did, which may be nothing. This host
+// has one plugin, named after its module file; the name may be left out.
+std::string SimulatedHost::OnPluginCommand(const std::string& arguments) {
+  const PluginRequest request = ReadPluginCommand(arguments);
+  if (request.action.empty()) return request.answer;
   std::string said;
-  if (action != "load" && IsLoaded()) {
+  if (request.action != "load" && IsLoaded()) {
     Unload();
     said = "plugin unloaded";
   }
-  if (action == "unload") return said;
+  if (request.action == "unload") return said;
   std::string error;
   const std::string loaded = Load(error) ? "plugin loaded" : "cannot load the plugin: " + error;
   return said.empty() ? loaded : said + ", " + loaded;

@@ -192,6 +192,16 @@ class SimulatedHost {
   const std::filesystem::path& ModulePath() const { return options_.modulePath; }
   const std::filesystem::path& SettingsFolder() const { return options_.settingsFolder; }
 
+  // What the console's "plugin ARGUMENTS" asks of this host's one plugin:
+  // `action` is "load", "unload" or "reload" when there is something to do;
+  // else it is empty and `answer` is the console's reply (a misspelt command,
+  // another plugin's name, a plugin loaded already or not loaded).
+  struct PluginRequest {
+    std::string action;
+    std::string answer;
+  };
+  PluginRequest ReadPluginCommand(const std::string& arguments) const;
+
  private:
   // What one GUI frame draws: all it needs from the game side, handed over
   // whole so the GUI side never reads the game side's state.

@@ -261,7 +261,10 @@ void Runner::RunEvent(const Step& step) {
 
 bool Runner::RunConsole(const Step& step, std::string& error) {
   const std::vector<std::string> words = WordsOf(step.text);
-  if (!words.empty() && words[0] == "plugin") return RunPluginCommand(words, error);
+  if (!words.empty() && words[0] == "plugin") {
+    const std::size_t start = step.text.find("plugin") + std::string("plugin").size();
+    return RunPluginCommand(step.text.substr(start), error);
+  }
   host::Console& console = host_.Cvars();
   const host::Console::Outcome outcome = console.Execute(step.text);
   std::string note;
@@ -276,41 +279,22 @@ bool Runner::RunConsole(const Step& step, std::string& error) {
   return true;
 }
 
-// The host's own "plugin load|unload|reload NAME", for this host's one
-// plugin; "plugin load" and "plugin unload" without the name mean it too.
-// Loading is done here: a library that fails to load stops the run with the
-// reason instead of going unnoticed.
-bool Runner::RunPluginCommand(const std::vector<std::string>& words, std::string& error) {
-  const std::string action = words.size() > 1 ? words[1] : std::string();
-  const bool known = action == "load" || action == "unload" || action == "reload";
-  if (!known || words.size() > 3) {
-    Note("console: plugin takes load, unload or reload and the plugin's name, tallowmere");
+// The host's own "plugin load|unload|reload NAME", answered as the host's
+// console answers it. Loading is done here: a library that fails to load
+// stops the run with the reason instead of going unnoticed.
+bool Runner::RunPluginCommand(const std::string& arguments, std::string& error) {
+  const host::SimulatedHost::PluginRequest request = host_.ReadPluginCommand(arguments);
+  if (request.action.empty()) {
+    Note("console: " + request.answer);
     return true;
   }
-  if (words.size() == 3) {
-    std::string name = words[2];
-    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (name != "tallowmere") {
-      Note("console: no plugin " + host::Quoted(words[2]) +
-           " here; this host has tallowmere alone");
-      return true;
-    }
-  }
-  if (action == "load" && host_.IsLoaded()) {
-    Note("console: the plugin is loaded already");
-    return true;
-  }
-  if (action == "unload" && !host_.IsLoaded()) {
-    Note("console: the plugin is not loaded");
-    return true;
-  }
-  if (action != "load" && host_.IsLoaded()) {
+  if (request.action != "load" && host_.IsLoaded()) {
     // What the plugin was about to show goes with it.
     awaitingSight_ = false;
     host_.Unload();
     Note("plugin unloaded");
   }
-  return action == "unload" || LoadPlugin(error);
+  return request.action == "unload" || LoadPlugin(error);
 }
 
 void Runner::ApplyState(const Step& step) {

@@ -53,7 +53,7 @@ class Runner {
   bool Run(const Step& step, std::string& error);
   void RunEvent(const Step& step);
   bool RunConsole(const Step& step, std::string& error);
-  bool RunPluginCommand(const std::vector<std::string>& words, std::string& error);
+  bool RunPluginCommand(const std::string& arguments, std::string& error);
   void ApplyState(const Step& step);
   bool TakeShot(const std::string& fileName, std::string& error);
   bool LoadPlugin(std::string& error);
