@@ -67,6 +67,17 @@ void SetShownPart(VisibleMessage& message, Vector2 screen, const Rect* window) {
   if (!SameArea(onScreen, message.rect)) message.cut = "cut at the screen's edge";
 }
 
+// Which characters of an on-screen text that is cut stand wholly in the part
+// that shows, as `font` draws them.
+void SetShownText(VisibleMessage& message, const ImFont* font) {
+  if (message.cut.empty() || IsEmpty(message.shown)) return;
+  const float lines =
+      1.0f + static_cast<float>(std::count(message.text.begin(), message.text.end(), '\n'));
+  const TextCut cut = CutText(font, message.rect.height / lines, message.text, message.rect.x,
+                              message.rect.y, message.shown);
+  message.shownText = host::TextAsDrawn(font, cut.shown).text;
+}
+
 // A message as written and as `font` draws the part of it that shows.
 VisibleMessage Sight(const char* method, const std::string& text, const Rect& rect, double since,
                      const ImFont* font, const std::string& shownText) {
@@ -125,6 +136,7 @@ Screen LookAt(host::SimulatedHost& host, const GameUi& ui, double now, const Scr
         "Default", drawn.text, Rect{drawn.position.X, drawn.position.Y, drawn.size.X, drawn.size.Y},
         now, gui.CanvasFont(), drawn.text);
     SetShownPart(message, size, nullptr);
+    SetShownText(message, gui.CanvasFont());
     screen.messages.push_back(std::move(message));
   }
   const host::OverlayFrame& overlay = host.LastOverlay();
@@ -144,6 +156,7 @@ Screen LookAt(host::SimulatedHost& host, const GameUi& ui, double now, const Scr
     VisibleMessage message =
         Sight("NewDefault", overlay.text, box, now, gui.WindowFont(), overlay.text);
     SetShownPart(message, size, overlay.visible ? &window : nullptr);
+    SetShownText(message, gui.WindowFont());
     screen.messages.push_back(std::move(message));
   } else if (overlay.drawn) {
     UnseenText unseen{"NewDefault", overlay.text, UnseenText::Why::Blank, {}};

@@ -41,7 +41,9 @@ std::string ShownPart(const VisibleMessage& message) {
     return ", " + message.cut + ": none of it shows";
   }
   return ", " + message.cut + ": " + Corner(message.shown) + ", " + Size(message.shown) +
-         " of it shows";
+         " of it shows" +
+         (message.shownText.empty() ? std::string()
+                                    : ", \"" + host::Escaped(message.shownText) + "\"");
 }
 
 }  // namespace
@@ -96,6 +98,7 @@ void TimelinePrinter::OnScreen(double time, const Screen& screen) {
         sight.message.missingGlyphs = screen.messages[i].missingGlyphs;
         sight.message.shown = screen.messages[i].shown;
         sight.message.cut = screen.messages[i].cut;
+        sight.message.shownText = screen.messages[i].shownText;
       }
     }
     if (stays) {
