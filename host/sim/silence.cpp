@@ -117,9 +117,10 @@ std::string SilenceReport(host::SimulatedHost& host, Trigger trigger, const Hear
   std::string why =
       trigger == Trigger::Goal ? GoalHeldBack(host, heard) : MatchEndHeldBack(host, heard);
   if (why.empty()) why = DisplayHeldBack(host);
-  if (why.empty()) why = "by none of the plugin's checks that the host can see";
+  why = why.empty() ? "passed every check of the plugin's that the host can see"
+                    : "held back: " + why;
   const host::GameState& game = host.Game();
-  return "held back: " + why + "; the plugin has seen since it was loaded: a goal replay is " +
+  return why + "; the plugin has seen since it was loaded: a goal replay is " +
          "playing: " + YesNo(heard.replayPlaying) + ", " + CountdownFact(heard) + ": " +
          YesNo(heard.countdown) + "; the game reports mode " + host::ModeName(game.mode) +
          ", watched replay " + YesNo(game.watchingReplay) + ", spectator " + YesNo(game.spectator) +

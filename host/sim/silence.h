@@ -27,7 +27,8 @@ enum class Trigger { Goal, MatchEnd };
 
 // Why a goal or a match end showed nothing, as the host can tell from what
 // it sees: "held back: " and the first of the plugin's checks that stops
-// it, in the order the plugin makes them, then what the plugin has heard
+// it, in the order the plugin makes them (or that it passed them all), then
+// what the plugin has heard
 // (`heard`, taken before the event), what the game reports and the plugin's
 // settings that differ from their defaults.
 std::string SilenceReport(host::SimulatedHost& host, Trigger trigger, const HeardSinceLoad& heard);

@@ -438,6 +438,24 @@ TEST_F(TimelineTest, ToastsAndChatLinesSayWhatOfTheirTextShows) {
   EXPECT_EQ(timeline.find("Drink\nwater"), std::string::npos) << "one line a sight\n" << timeline;
 }
 
+// The transcript's "text" is what the player reads of a cut toast, with the
+// text as written beside it.
+TEST(ToastTranscriptTest, ACutToastGivesWhatShowsAndWhatWasWritten) {
+  TemporaryFolder pictures;
+  const PlayedScenario played = PlayScenarioText(
+      "> goal_messages Remember to stand up and walk to the kitchen for a drink of water\n"
+      "> display_message_method Notification\nstate mode online\nevent countdown\nwait 1.5\n"
+      "event goal\nwait 0.5\n",
+      false, pictures.Path());
+  ASSERT_TRUE(played.ok) << played.error;
+  const std::vector<JsonValue> shown = played.NewMessages(played.StepIndex("event goal"));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]["text"].text, "Remember to stand up and wal");
+  EXPECT_EQ(shown[0]["written"].text,
+            "Remember to stand up and walk to the kitchen for a drink of water");
+  EXPECT_EQ(shown[0]["cut"].text, "cut at the toast's edge: 28 of 65 characters show");
+}
+
 // Unloading or reloading the plugin takes its variables out of the host's
 // console: the timeline says so as it happens, for the player's values are
 // not in a config written from then on.
