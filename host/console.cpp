@@ -73,6 +73,7 @@ bool ConsoleVariable::Set(const std::string& text) {
   std::string oldText = text_;
   text_ = std::move(storedText);
   number_ = number;
+  ++stores_;
   WriteCells();
   // By index: a callback may add callbacks to this variable.
   for (std::size_t i = 0; i < callbacks_.size(); ++i) {

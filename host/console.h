@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,6 +42,9 @@ class ConsoleVariable final : public sdk::CVarBackend {
   // false returned. Every accepted set writes the bound cells and then runs
   // every change callback, also when the value did not change.
   bool Set(const std::string& text);
+  // How many values have been stored so far, alike or not: a set the host
+  // reports on is told from one it has seen already.
+  std::uint64_t Stores() const { return stores_; }
   // Forgets the plugin's cells and callbacks (at unload).
   void Release();
   // Stores into the bound cells holding `lock` (null: none).
@@ -69,6 +73,7 @@ class ConsoleVariable final : public sdk::CVarBackend {
   Recorder& record_;
   std::string text_;
   float number_ = 0.0f;
+  std::uint64_t stores_ = 0;
   std::mutex* cellLock_ = nullptr;
   std::vector<std::shared_ptr<bool>> boolCells_;
   std::vector<std::shared_ptr<float>> floatCells_;

@@ -2,8 +2,6 @@
 
 namespace host {
 
-namespace {
-
 std::string Escaped(const std::string& text) {
   static const char* const kHex = "0123456789ABCDEF";
   std::string escaped;
@@ -26,6 +24,8 @@ std::string Escaped(const std::string& text) {
   }
   return escaped;
 }
+
+namespace {
 
 // The start kept of a long text, and whether it was cut.
 std::string Start(const std::string& text, bool& cut) {

@@ -10,6 +10,10 @@ namespace host {
 // terminal.
 constexpr std::size_t kQuotedPrefixBytes = 40;
 
+// Every control character of `text` written out (\r, \n, \t, \xHH); the
+// rest as it is.
+std::string Escaped(const std::string& text);
+
 // Text from an input (a file's line, a token, a value) as a message repeats
 // it on its one line: every control character written out (\r, \n, \t,
 // \xHH), so nothing a file holds can split the line or move the cursor, and

@@ -109,6 +109,8 @@ bool SimulatedHost::Load(std::string& error) {
   }
 
   firedSinceLoad_.clear();
+  firedCount_ = 0;
+  loadedAt_ = clock_.Now();
   services_ =
       std::make_unique<PluginServices>(record_, clock_, game_, gui_, options_.dataFolder, ++loads_);
   gameWrapper_ = std::make_shared<GameWrapper>(services_.get());
@@ -378,7 +380,7 @@ void SimulatedHost::Advance(double seconds) {
 
 void SimulatedHost::FireEvent(const std::string& eventName) {
   if (!services_) return;
-  firedSinceLoad_[eventName] = clock_.Now();
+  firedSinceLoad_[eventName] = FiredEvent{clock_.Now(), ++firedCount_};
   services_->Fire(eventName);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -152,10 +153,19 @@ class SimulatedHost {
   void OnGuiSide(const std::function<void()>& work);
   RenderThread* GuiThread() { return renderThread_.get(); }
   void FireEvent(const std::string& eventName);
-  // The game events fired since the plugin was last loaded, each with the
-  // time it last fired: what the loaded plugin can have heard. Empty while
-  // no plugin is loaded.
-  const std::map<std::string, double>& FiredSinceLoad() const { return firedSinceLoad_; }
+  // The last firing of a game event: when, and its place among all the
+  // events fired since the plugin was loaded (from 1), which tells two in
+  // one instant apart.
+  struct FiredEvent {
+    double time = 0.0;
+    std::uint64_t order = 0;
+  };
+  // The game events fired since the plugin was last loaded, each with its
+  // last firing: what the loaded plugin can have heard. Empty while no
+  // plugin is loaded.
+  const std::map<std::string, FiredEvent>& FiredSinceLoad() const { return firedSinceLoad_; }
+  // When the plugin was last loaded, on the virtual clock.
+  double LoadedAt() const { return loadedAt_; }
   Console::Outcome Execute(const std::string& line) { return console_.Execute(line); }
 
   void SetScreen(Vector2 size) { screen_ = size; }
@@ -277,7 +287,9 @@ class SimulatedHost {
   // Commands of the window's buttons, from the GUI side to the game's.
   std::vector<std::string> settingsCommands_;
   std::vector<std::string> warnings_;
-  std::map<std::string, double> firedSinceLoad_;
+  std::map<std::string, FiredEvent> firedSinceLoad_;
+  std::uint64_t firedCount_ = 0;
+  double loadedAt_ = 0.0;
 };
 
 }  // namespace host

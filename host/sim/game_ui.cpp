@@ -15,6 +15,15 @@ namespace {
 constexpr float kDefaultToastWidth = 290.0f;
 constexpr float kDefaultToastHeight = 60.0f;
 constexpr float kToastGap = 10.0f;
+// A toast's inside: the icon on the left, a title row, a text row below it,
+// both stopping short of the right edge.
+constexpr float kToastIconLeft = 10.0f;
+constexpr float kToastTextLeft = 12.0f;
+constexpr float kToastRightPadding = 8.0f;
+constexpr float kToastTitleRowEnd = 29.0f;
+constexpr float kToastTextTop = 31.0f;
+constexpr float kToastTextRow = 24.0f;
+constexpr float kChatTextTop = 2.0f;
 
 // A toast asks for its size; the game keeps it to something that fits.
 float ToastSide(float asked, float fallback, float screenSide) {
@@ -93,6 +102,16 @@ std::vector<UiMessage> GameUi::Visible(double now, Vector2 screen, const ImFont*
     message.text = toast->text;
     message.texture = toast->texture;
     message.rect = Rect{screenWidth - kMargin - width, top, width, height};
+    const Rect& box = message.rect;
+    message.textX = box.x + (TexturePath(toast->texture).empty()
+                                 ? kToastTextLeft
+                                 : kToastIconLeft + kToastIconSide + kToastIconLeft);
+    message.textY = box.y + kToastTextTop;
+    const float middle = std::min(box.y + box.height, box.y + kToastTitleRowEnd);
+    const float textBottom = std::min(box.y + box.height, middle + kToastTextRow);
+    message.textClip = Rect{message.textX, middle,
+                            std::max(0.0f, box.x + box.width - kToastRightPadding - message.textX),
+                            std::max(0.0f, textBottom - middle)};
     visible.push_back(std::move(message));
     top += height + kToastGap;
   }
@@ -113,6 +132,9 @@ std::vector<UiMessage> GameUi::Visible(double now, Vector2 screen, const ImFont*
     const float width = std::min(whole, kChatBoxWidth - 2.0f * kChatPadding);
     message.cut = whole > width;
     message.rect = Rect{kMargin + kChatPadding, row, width, kChatRowPixels};
+    message.textX = message.rect.x + TextWidth(font, message.title + ": ");
+    message.textY = row + kChatTextTop;
+    message.textClip = Rect{kMargin, row, kChatBoxWidth - kChatPadding, kChatRowPixels};
     visible.push_back(std::move(message));
     row += kChatRowPixels;
   }

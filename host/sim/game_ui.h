@@ -37,6 +37,11 @@ struct UiMessage {
   std::string texture;  // toasts: the icon's texture name
   Rect rect;            // toasts: the whole toast; chat: the line
   bool cut = false;     // chat: the line is longer than the box
+  // Where `text` starts, and the box outside which none of it shows: a
+  // toast's text row, a chat line's row after its sender.
+  float textX = 0.0f;
+  float textY = 0.0f;
+  Rect textClip;
 };
 
 // The game's own interface for plugin messages: toasts stacked in the top
@@ -54,6 +59,7 @@ class GameUi {
   static constexpr float kChatRowPixels = 22.0f;
   static constexpr float kChatPadding = 10.0f;
   static constexpr float kChatBoxWidth = 480.0f;
+  static constexpr float kToastIconSide = 40.0f;
 
   // Takes the toasts and chat lines the plugin has sent since the last call,
   // and forgets those that can no longer show.

@@ -121,7 +121,10 @@ Options:
   --preview          after the scenario, show "Example text!" by each display
                      method with the settings as they are, one picture each
                      (DIR/preview-<Method>.png), and the settings page
-                     (DIR/preview-settings.png)
+                     (DIR/preview-settings.png); then each of the player's
+                     own reminders by the chosen method, through the plugin
+                     loaded afresh with their settings, one picture each
+                     (DIR/preview-goal-<N>.png, DIR/preview-match-end-<N>.png)
   --render-thread    draw the GUI side (the overlay window, the host's
                      Dear ImGui frame) on a render thread of its own, as the
                      game does, while events, timers, the canvas and the

@@ -11,6 +11,7 @@
 #include "event_names.h"
 #include "numbers.h"
 #include "quoted.h"
+#include "silence.h"
 #include "simulated_host.h"
 
 namespace sim {
@@ -22,7 +23,19 @@ const char* const kPreviewMethods[] = {"Default", "NewDefault", "Notification", 
 // Long enough for the overlay's hidden first frame, well inside the one
 // second an example stays.
 constexpr double kPreviewSettle = 0.25;
+// A match's reminder stays four seconds; a moment more and it has gone.
+constexpr double kReminderSeconds = 4.5;
 const std::string kPreviewMark = "preview: ";
+const std::string kMethodCvar = "display_message_method";
+
+// The plugin's variables the host saves in its config file.
+int SavedPluginSettings(const host::Console& console) {
+  int count = 0;
+  for (const host::ConsoleVariable* variable : console.Variables()) {
+    if (variable->ownedByPlugin() && variable->registration().flagB) ++count;
+  }
+  return count;
+}
 
 std::vector<std::string> WordsOf(const std::string& line) {
   std::istringstream stream(line);
@@ -30,6 +43,22 @@ std::vector<std::string> WordsOf(const std::string& line) {
   std::string word;
   while (stream >> word) words.push_back(word);
   return words;
+}
+
+// How many items a message list's text holds, as the plugin splits it: at
+// each comma, nothing trimmed, and no empty item after a trailing comma.
+int ListItems(const std::string& text) {
+  if (text.empty()) return 0;
+  const auto commas = std::count(text.begin(), text.end(), ',');
+  return static_cast<int>(commas) + 1 - (text.back() == ',' ? 1 : 0);
+}
+
+Step PreviewStep(StepKind kind, const std::string& text, const std::string& source) {
+  Step step;
+  step.kind = kind;
+  step.text = text;
+  step.source = kPreviewMark + source;
+  return step;
 }
 
 Step ConsoleStep(const std::string& line) {
@@ -45,7 +74,11 @@ Step ConsoleStep(const std::string& line) {
 Runner::Runner(host::SimulatedHost& host, std::filesystem::path outputFolder)
     : host_(host), outputFolder_(std::move(outputFolder)) {
   host_.Time().OnFrame([this] { AfterFrame(); });
-  host_.OnRemark([this](const std::string& remark) { Note(remark); });
+  host_.OnRemark([this](const std::string& remark) {
+    Note(remark);
+    // A config line restoring the display method is a set like any other.
+    CheckDisplayMethod();
+  });
 }
 
 Runner::~Runner() {
@@ -125,42 +158,9 @@ void Runner::CheckAwaitedSight(const Screen& next) {
              " again: it is on the screen already, and stays";
     }
   }
-  if (note.empty()) note = "shows nothing; " + HostReport();
+  if (note.empty()) note = "shows nothing; " + SilenceReport(host_, eventTrigger_, eventHeard_);
   // Written straight to the observers: Note would look at the screen again.
   for (RunObserver* observer : observers_) observer->OnNote(host_.Time().Now(), note);
-}
-
-std::string Runner::HostReport() {
-  const std::map<std::string, double>& fired = host_.FiredSinceLoad();
-  const auto lastFired = [&fired](const char* shortName) {
-    const std::optional<std::string> name = ResolveEventName(shortName);
-    const auto found = name ? fired.find(*name) : fired.end();
-    return found == fired.end() ? -1.0 : found->second;
-  };
-  const auto yesNo = [](bool value) { return value ? "yes" : "no"; };
-  const double countdown = lastFired("countdown");
-  const double matchEnd = std::max(lastFired("match_ended"), lastFired("leave_match"));
-  const double replayBegin = lastFired("replay_begin");
-  const host::GameState& game = host_.Game();
-  std::string report = std::string("the game reports mode ") + host::ModeName(game.mode) +
-                       ", countdown since the plugin was loaded " + yesNo(countdown >= 0.0);
-  if (countdown >= 0.0 && matchEnd >= countdown) report += " (a match has ended since)";
-  report += std::string(", goal replay since the plugin was loaded ") +
-            yesNo(replayBegin >= 0.0 && replayBegin > lastFired("replay_end")) +
-            ", watched replay " + yesNo(game.watchingReplay) + ", spectator " +
-            yesNo(game.spectator) + ", playlist " +
-            (game.playlist ? std::to_string(*game.playlist) : std::string("none"));
-  std::string changed;
-  for (const host::ConsoleVariable* variable : host_.Cvars().Variables()) {
-    if (!variable->ownedByPlugin()) continue;
-    const std::string& byDefault = variable->registration().defaultValue;
-    if (variable->text() == byDefault) continue;
-    changed += (changed.empty() ? "" : ", ") + variable->registration().name + " " +
-               host::Quoted(variable->text()) + " (default " + host::Quoted(byDefault) + ")";
-  }
-  report += "; the plugin's settings that differ from their defaults: " +
-            (changed.empty() ? std::string("none") : changed);
-  return report;
 }
 
 // After what led to it has been reported.
@@ -170,6 +170,7 @@ void Runner::Note(const std::string& note) {
 }
 
 bool Runner::LoadPlugin(std::string& error) {
+  ForgetDisplayMethod();
   if (!host_.Load(error)) {
     error = "cannot load the plugin: " + error;
     return false;
@@ -179,6 +180,7 @@ bool Runner::LoadPlugin(std::string& error) {
 }
 
 bool Runner::Start(const Scenario& scenario, std::string& error) {
+  ForgetDisplayMethod();
   if (startConfig_.empty()) return scenario.LoadsPluginItself() || LoadPlugin(error);
   host::ConfigRun run;
   const bool started = scenario.LoadsPluginItself() ? host_.RunConfig(startConfig_, run, error)
@@ -189,6 +191,7 @@ bool Runner::Start(const Scenario& scenario, std::string& error) {
 
 bool Runner::Restart(std::string& error) {
   awaitingSight_ = false;
+  ForgetDisplayMethod();
   host::ConfigRun run;
   return host_.Restart(run, error);
 }
@@ -234,22 +237,37 @@ bool Runner::Run(const Step& step, std::string& error) {
       break;
   }
   Observe();
+  CheckDisplayMethod();
   if (!ok) failedLine_ = step.line;
   return ok;
 }
 
-// A goal or a match end that shows nothing says so, with what the host knows
-// at that moment; why the plugin held back is the plugin's to know.
+void Runner::CheckDisplayMethod() {
+  const host::ConsoleVariable* method = host_.Cvars().Find(kMethodCvar);
+  if (method == methodSeen_ && (!method || method->Stores() == methodStores_)) return;
+  methodSeen_ = method;
+  if (!method) return;
+  methodStores_ = method->Stores();
+  const std::string problem = DisplayMethodProblem(method->text());
+  if (!problem.empty()) Note(problem);
+}
+
+// A goal or a match end that shows nothing says so, with the first of the
+// plugin's checks that held it back as far as the host can tell: from the
+// game's state, the plugin's settings and the events it has heard, taken
+// before this one, which may itself end the match.
 void Runner::RunEvent(const Step& step) {
   const std::string name = ShortEventName(step.text);
   Observe();
   const std::uint64_t before = displayCalls_;
+  eventHeard_ = WhatThePluginHeard(host_);
   host_.FireEvent(step.text);
   Observe();
   const bool ends = name == "match_ended" || name == "leave_match";
   if (!host_.IsLoaded() || !(name == "goal" || ends)) return;
+  eventTrigger_ = ends ? Trigger::MatchEnd : Trigger::Goal;
   if (displayCalls_ == before) {
-    Note("shows nothing; " + HostReport());
+    Note("shows nothing; " + SilenceReport(host_, eventTrigger_, eventHeard_));
     return;
   }
   awaitingSight_ = true;
@@ -291,8 +309,15 @@ bool Runner::RunPluginCommand(const std::string& arguments, std::string& error) 
   if (request.action != "load" && host_.IsLoaded()) {
     // What the plugin was about to show goes with it.
     awaitingSight_ = false;
+    const int settings = SavedPluginSettings(host_.Cvars());
     host_.Unload();
+    ForgetDisplayMethod();
     Note("plugin unloaded");
+    // The host forgets an unloaded plugin's variables: a config written from
+    // now on lacks them, and the player's values are gone at the next start.
+    Note("the plugin's " + std::to_string(settings) +
+         " settings are no longer the host's and will not be saved; loaded again, it starts "
+         "from its defaults");
   }
   return request.action == "unload" || LoadPlugin(error);
 }
@@ -425,6 +450,113 @@ bool Runner::Preview(std::string& error) {
     back.source = kPreviewMark + back.source;
     if (!Run(back, error)) return false;
   }
+  Observe();
+  return PreviewReminders(error);
+}
+
+// Every item of both lists as the game will show it: by the player's method
+// and layout, through the plugin itself. A plugin loaded afresh with the
+// player's settings, picking in turn (`Indexed`) from the first item, shows
+// item N at the Nth event; each is shown from a clean screen in a match
+// that lets it through, and pictured, and the timeline's line for it says
+// what shows, what is cut and which characters are lost.
+bool Runner::PreviewReminders(std::string& error) {
+  std::vector<std::pair<std::string, std::string>> settings;
+  for (const host::ConsoleVariable* variable : host_.Cvars().Variables()) {
+    if (!variable->ownedByPlugin() || !variable->registration().flagB) continue;
+    settings.emplace_back(variable->registration().name, variable->text());
+  }
+  const auto valueOf = [&settings](const std::string& name) {
+    for (const auto& [key, value] : settings) {
+      if (key == name) return value;
+    }
+    return std::string();
+  };
+  const int goals = ListItems(valueOf("goal_messages"));
+  const int ends = ListItems(valueOf("game_finished_messages"));
+  if (goals + ends == 0) {
+    Note("--preview: the reminder lists are empty: no reminder of the player's to show");
+    return true;
+  }
+  Note("--preview: the player's " + std::to_string(goals) + " goal and " + std::to_string(ends) +
+       " match-end reminders by " + host::Quoted(valueOf(kMethodCvar)) +
+       ", each from a clean screen, through the plugin loaded afresh with the player's "
+       "settings and picking each list in turn");
+  // The game as the scenario left it comes back afterwards.
+  host::GameState& game = host_.Game();
+  const host::Mode mode = game.mode;
+  const bool watchingReplay = game.watchingReplay;
+  const bool spectator = game.spectator;
+  const std::optional<int> playlist = game.playlist;
+
+  // The fresh plugin: unloaded and loaded here rather than by the console,
+  // since the player's values are put back at once, as a config would.
+  awaitingSight_ = false;
+  host_.Unload();
+  ForgetDisplayMethod();
+  if (!host_.Load(error)) {
+    error = "cannot load the plugin for the reminders' preview: " + error;
+    return false;
+  }
+  std::vector<std::pair<std::string, std::string>> forPreview = settings;
+  for (auto& [name, value] : forPreview) {
+    if (name == "pick_message_method") value = "Indexed";
+    if (name == "combine_messages") value = "0";
+    if (name == "show_goal_messages" || name == "show_game_finished_messages") value = "1";
+  }
+  for (const auto& [name, value] : forPreview) {
+    host_.Cvars().Execute(name + " " + host::Console::QuoteValue(value));
+  }
+  CheckDisplayMethod();
+  game.mode = host::Mode::Online;
+  game.watchingReplay = false;
+  game.spectator = false;
+  game.playlist = 0;
+  // Past the plugin's first second, when it starts showing messages.
+  host_.Advance(1.0 + kPreviewSettle);
+
+  const std::string goal = *ResolveEventName("goal");
+  const std::string countdown = *ResolveEventName("countdown");
+  const std::string matchEnded = *ResolveEventName("match_ended");
+  const auto show = [&](const std::string& event, const std::string& what, int item, int items,
+                        const std::string& picture) {
+    Observe();
+    ui_.Clear();
+    const std::string number = std::to_string(item) + " of " + std::to_string(items);
+    if (!Run(PreviewStep(StepKind::Event, event,
+                         "event " + ShortEventName(event) + " (" + what + " " + number + ")"),
+             error)) {
+      return false;
+    }
+    host_.Advance(kPreviewSettle);
+    if (!Run(PreviewStep(StepKind::Shot, picture, "shot " + picture), error)) return false;
+    // Until the reminder has gone: the next one is seen on its own.
+    host_.Advance(kReminderSeconds);
+    return true;
+  };
+  bool ok = Run(PreviewStep(StepKind::Event, countdown, "event countdown"), error);
+  for (int item = 1; ok && item <= goals; ++item) {
+    ok = show(goal, "goal reminder", item, goals, "preview-goal-" + std::to_string(item) + ".png");
+  }
+  for (int item = 1; ok && item <= ends; ++item) {
+    ok = Run(PreviewStep(StepKind::Event, countdown, "event countdown"), error) &&
+         show(matchEnded, "match-end reminder", item, ends,
+              "preview-match-end-" + std::to_string(item) + ".png");
+  }
+  if (!ok) return false;
+  Observe();
+  ui_.Clear();
+  // The player's own picking and switches, as the game will start with them.
+  for (std::size_t i = 0; i < settings.size(); ++i) {
+    const auto& [name, value] = settings[i];
+    if (forPreview[i].second != value) {
+      host_.Cvars().Execute(name + " " + host::Console::QuoteValue(value));
+    }
+  }
+  game.mode = mode;
+  game.watchingReplay = watchingReplay;
+  game.spectator = spectator;
+  game.playlist = playlist;
   Observe();
   return true;
 }

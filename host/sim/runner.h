@@ -10,10 +10,12 @@
 #include "scenario.h"
 #include "screen.h"
 #include "screenshot.h"
+#include "silence.h"
 
 namespace host {
+class ConsoleVariable;
 class SimulatedHost;
-}
+}  // namespace host
 
 namespace sim {
 
@@ -37,7 +39,9 @@ class Runner {
   // Stops at the first failure: false with the reason.
   bool Play(const Scenario& scenario, std::string& error);
   // Shows "Example text!" by each display method with the settings as they
-  // are and takes one picture of each: preview-<Method>.png.
+  // are and takes one picture of each: preview-<Method>.png. Then each of
+  // the player's own reminders by the chosen method, one picture each:
+  // preview-goal-<N>.png and preview-match-end-<N>.png.
   bool Preview(std::string& error);
   // The game exits: the host writes its config file. Then tells the
   // observers the run is over. False when the file cannot be written.
@@ -56,6 +60,7 @@ class Runner {
   bool RunPluginCommand(const std::string& arguments, std::string& error);
   void ApplyState(const Step& step);
   bool TakeShot(const std::string& fileName, std::string& error);
+  bool PreviewReminders(std::string& error);
   bool LoadPlugin(std::string& error);
   bool Start(const Scenario& scenario, std::string& error);
   bool Restart(std::string& error);
@@ -67,10 +72,11 @@ class Runner {
   // After an event that put something up: says so when the frame shows
   // nothing new (an empty reminder, text of no size, the same reminder).
   void CheckAwaitedSight(const Screen& next);
-  // Why an event may have shown nothing, from what the host knows: the
-  // game's state, the events fired since the plugin was loaded, and the
-  // plugin's settings that differ from their registered defaults.
-  std::string HostReport();
+  // Says so when display_message_method has been set, since the last look,
+  // to a value that names no method: the plugin takes it and shows nothing.
+  void CheckDisplayMethod();
+  // A plugin loaded or unloaded has a variable of its own, or none.
+  void ForgetDisplayMethod() { methodSeen_ = nullptr; }
   void AfterFrame();
   void Note(const std::string& note);
 
@@ -91,6 +97,12 @@ class Runner {
   bool awaitingSight_ = false;
   double eventTime_ = 0.0;
   std::uint64_t eventFrame_ = 0;
+  // That event, and what the plugin had heard before it.
+  Trigger eventTrigger_ = Trigger::Goal;
+  HeardSinceLoad eventHeard_;
+  // The display method variable as last checked, and its stores then.
+  const host::ConsoleVariable* methodSeen_ = nullptr;
+  std::uint64_t methodStores_ = 0;
   bool finished_ = false;
 };
 

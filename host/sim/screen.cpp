@@ -5,6 +5,7 @@
 
 #include "glyphs.h"
 #include "simulated_host.h"
+#include "text_cut.h"
 
 namespace sim {
 
@@ -66,16 +67,27 @@ void SetShownPart(VisibleMessage& message, Vector2 screen, const Rect* window) {
   if (!SameArea(onScreen, message.rect)) message.cut = "cut at the screen's edge";
 }
 
-// A message as written and as `font` draws it.
+// Which characters of an on-screen text that is cut stand wholly in the part
+// that shows, as `font` draws them.
+void SetShownText(VisibleMessage& message, const ImFont* font) {
+  if (message.cut.empty() || IsEmpty(message.shown)) return;
+  const float lines =
+      1.0f + static_cast<float>(std::count(message.text.begin(), message.text.end(), '\n'));
+  const TextCut cut = CutText(font, message.rect.height / lines, message.text, message.rect.x,
+                              message.rect.y, message.shown);
+  message.shownText = host::TextAsDrawn(font, cut.shown).text;
+}
+
+// A message as written and as `font` draws the part of it that shows.
 VisibleMessage Sight(const char* method, const std::string& text, const Rect& rect, double since,
-                     const ImFont* font) {
+                     const ImFont* font, const std::string& shownText) {
   VisibleMessage message;
   message.method = method;
   message.text = text;
   message.rect = rect;
   message.shown = rect;
   message.since = since;
-  host::DrawnText drawn = host::TextAsDrawn(font, text);
+  host::DrawnText drawn = host::TextAsDrawn(font, shownText);
   message.drawn = std::move(drawn.text);
   message.missingGlyphs = drawn.missing;
   return message;
@@ -122,12 +134,17 @@ Screen LookAt(host::SimulatedHost& host, const GameUi& ui, double now, const Scr
     }
     VisibleMessage message = Sight(
         "Default", drawn.text, Rect{drawn.position.X, drawn.position.Y, drawn.size.X, drawn.size.Y},
-        now, gui.CanvasFont());
+        now, gui.CanvasFont(), drawn.text);
     SetShownPart(message, size, nullptr);
+    SetShownText(message, gui.CanvasFont());
     screen.messages.push_back(std::move(message));
   }
   const host::OverlayFrame& overlay = host.LastOverlay();
-  if (overlay.visible) {
+  // A window wholly off the screen still lays its text out, so it is a
+  // message none of which shows, as for the canvas.
+  const bool offScreenText =
+      overlay.drawn && overlay.offScreen && !overlay.hidden && HasInk(overlay.text);
+  if (overlay.visible || offScreenText) {
     // The text's own box, as for the other methods.
     const Rect box{overlay.boxX, overlay.boxY, overlay.boxWidth, overlay.boxHeight};
     // The text starts at the window's corner, inside the half padding Dear
@@ -136,8 +153,10 @@ Screen LookAt(host::SimulatedHost& host, const GameUi& ui, double now, const Scr
     // short, count.
     const Rect window{overlay.windowX, overlay.windowY, overlay.clipMaxX - overlay.windowX,
                       overlay.clipMaxY - overlay.windowY};
-    VisibleMessage message = Sight("NewDefault", overlay.text, box, now, gui.WindowFont());
-    SetShownPart(message, size, &window);
+    VisibleMessage message =
+        Sight("NewDefault", overlay.text, box, now, gui.WindowFont(), overlay.text);
+    SetShownPart(message, size, overlay.visible ? &window : nullptr);
+    SetShownText(message, gui.WindowFont());
     screen.messages.push_back(std::move(message));
   } else if (overlay.drawn) {
     UnseenText unseen{"NewDefault", overlay.text, UnseenText::Why::Blank, {}};
@@ -148,12 +167,20 @@ Screen LookAt(host::SimulatedHost& host, const GameUi& ui, double now, const Scr
     }
     screen.unseen.push_back(std::move(unseen));
   }
-  // The game's own interface draws in the canvas font here.
+  // The game's own interface draws in the canvas font here. A toast or a
+  // chat line cuts its text at its edges: what the player reads is the part
+  // inside, and that is what is reported.
   for (const UiMessage& shown : ui.Visible(now, size, gui.CanvasFont())) {
     const bool toast = shown.kind == UiMessage::Kind::Toast;
+    const TextCut cut = CutText(gui.CanvasFont(), GameUi::kTextPixels, shown.text, shown.textX,
+                                shown.textY, shown.textClip);
     VisibleMessage message = Sight(toast ? "Notification" : "Chat", shown.text, shown.rect,
-                                   shown.shownAt, gui.CanvasFont());
-    if (shown.cut) message.cut = "cut at the chat box's edge";
+                                   shown.shownAt, gui.CanvasFont(), cut.shown);
+    if (cut.Cut()) {
+      message.cut =
+          std::string(toast ? "cut at the toast's edge: " : "cut at the chat box's edge: ") +
+          DescribeCut(cut);
+    }
     screen.messages.push_back(std::move(message));
   }
 

@@ -25,6 +25,9 @@ struct VisibleMessage {
   // empty when the whole text shows.
   Rect shown;
   std::string cut;
+  // On the screen or in the overlay's window, cut: the characters wholly in
+  // `shown`, as drawn.
+  std::string shownText;
 };
 
 // Text the plugin drew this frame that leaves no mark: blank, or scaled to

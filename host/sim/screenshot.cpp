@@ -30,7 +30,6 @@ constexpr ImU32 kToastColour = IM_COL32(22, 26, 36, 235);
 constexpr ImU32 kToastEdgeColour = IM_COL32(255, 255, 255, 40);
 constexpr ImU32 kToastTitleColour = IM_COL32(255, 214, 102, 255);
 constexpr ImU32 kWhite = IM_COL32(255, 255, 255, 255);
-constexpr float kIconSide = 40.0f;
 
 ImVec2 Corner(const Rect& rect) {
   return ImVec2(rect.x, rect.y);
@@ -60,15 +59,11 @@ void PaintChat(ImDrawList& list, ImFont* font, const std::vector<UiMessage>& vis
   list.AddRectFilled(Corner(box), FarCorner(box), kChatBoxColour, 6.0f);
   for (const UiMessage& line : visible) {
     if (line.kind != UiMessage::Kind::ChatLine) continue;
-    const std::string sender = line.title + ": ";
-    const float senderWidth =
-        font->CalcTextSizeA(GameUi::kTextPixels, FLT_MAX, 0.0f, sender.c_str()).x;
-    const ImVec2 at(line.rect.x, line.rect.y + 2.0f);
-    const ImVec2 rowMin(box.x, line.rect.y);
-    const ImVec2 rowMax(box.x + box.width - GameUi::kChatPadding,
-                        line.rect.y + GameUi::kChatRowPixels);
-    AddText(list, font, at, kChatSenderColour, sender, rowMin, rowMax);
-    AddText(list, font, ImVec2(at.x + senderWidth, at.y), kWhite, line.text, rowMin, rowMax);
+    const ImVec2 rowMin = Corner(line.textClip);
+    const ImVec2 rowMax = FarCorner(line.textClip);
+    AddText(list, font, ImVec2(line.rect.x, line.textY), kChatSenderColour, line.title + ": ",
+            rowMin, rowMax);
+    AddText(list, font, ImVec2(line.textX, line.textY), kWhite, line.text, rowMin, rowMax);
   }
 }
 
@@ -135,23 +130,21 @@ bool ScreenshotComposer::Compose(host::SimulatedHost& host, const GameUi& ui, do
     const Rect& box = toast.rect;
     decorations.AddRectFilled(Corner(box), FarCorner(box), kToastColour, 8.0f);
     decorations.AddRect(Corner(box), FarCorner(box), kToastEdgeColour, 8.0f);
-    float textLeft = box.x + 12.0f;
+    const float side = GameUi::kToastIconSide;
     if (const host::Image* icon = Icon(ui, toast.texture)) {
       const ImTextureID id = reinterpret_cast<ImTextureID>(nextIcon++);
       textures[id] = icon;
-      const ImVec2 iconCorner(box.x + 10.0f, box.y + (box.height - kIconSide) * 0.5f);
-      decorations.AddImage(id, iconCorner,
-                           ImVec2(iconCorner.x + kIconSide, iconCorner.y + kIconSide));
-      textLeft = iconCorner.x + kIconSide + 10.0f;
+      const ImVec2 iconCorner(box.x + 10.0f, box.y + (box.height - side) * 0.5f);
+      decorations.AddImage(id, iconCorner, ImVec2(iconCorner.x + side, iconCorner.y + side));
     }
-    // A title row and a text row, each cut at the toast's edges.
-    const float right = box.x + box.width - 8.0f;
-    const float bottom = box.y + box.height;
-    const float middle = std::min(bottom, box.y + 29.0f);
-    AddText(decorations, font, ImVec2(textLeft, box.y + 9.0f), kToastTitleColour, toast.title,
-            ImVec2(textLeft, box.y), ImVec2(right, middle));
-    AddText(decorations, font, ImVec2(textLeft, box.y + 31.0f), kWhite, toast.text,
-            ImVec2(textLeft, middle), ImVec2(right, std::min(bottom, middle + 24.0f)));
+    // A title row and a text row, each cut at the toast's edges; where they
+    // lie is the game's interface's (GameUi), which also says what of the
+    // text shows.
+    const Rect& text = toast.textClip;
+    AddText(decorations, font, ImVec2(toast.textX, box.y + 9.0f), kToastTitleColour, toast.title,
+            ImVec2(text.x, box.y), ImVec2(text.x + text.width, text.y));
+    AddText(decorations, font, ImVec2(toast.textX, toast.textY), kWhite, toast.text, Corner(text),
+            FarCorner(text));
   }
   host::PopUnusedDrawCmd(decorations);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "numbers.h"
+#include "quoted.h"
 
 namespace sim {
 
@@ -31,14 +32,18 @@ std::string MissingGlyphs(const VisibleMessage& message) {
          (one ? " and shows as ?)" : " and show as ?)");
 }
 
-// ", cut at the screen's edge: (0, 359), 960x80 of it shows"
+// ", cut at the screen's edge: (0, 359), 960x80 of it shows"; a toast or a
+// chat line says how much of its text shows.
 std::string ShownPart(const VisibleMessage& message) {
   if (message.cut.empty()) return {};
+  if (message.method == "Notification" || message.method == "Chat") return ", " + message.cut;
   if (!(message.shown.width > 0.0f && message.shown.height > 0.0f)) {
     return ", " + message.cut + ": none of it shows";
   }
   return ", " + message.cut + ": " + Corner(message.shown) + ", " + Size(message.shown) +
-         " of it shows";
+         " of it shows" +
+         (message.shownText.empty() ? std::string()
+                                    : ", \"" + host::Escaped(message.shownText) + "\"");
 }
 
 }  // namespace
@@ -93,6 +98,7 @@ void TimelinePrinter::OnScreen(double time, const Screen& screen) {
         sight.message.missingGlyphs = screen.messages[i].missingGlyphs;
         sight.message.shown = screen.messages[i].shown;
         sight.message.cut = screen.messages[i].cut;
+        sight.message.shownText = screen.messages[i].shownText;
       }
     }
     if (stays) {
@@ -121,8 +127,11 @@ void TimelinePrinter::Write(const Entry& entry) {
   }
   const VisibleMessage& message = entry.message;
   const Rect& rect = message.rect;
-  out_ << "sees \"" << message.drawn << "\" by " << message.method << MissingGlyphs(message)
-       << " at " << Corner(rect) << ", " << Size(rect) << ShownPart(message) << ", "
+  // Written out as a message repeats an input, uncut: a line break or a
+  // control character in a reminder does not break the timeline's line.
+  out_ << "sees \"" << host::Escaped(message.drawn) << "\" by " << message.method
+       << MissingGlyphs(message) << " at " << Corner(rect) << ", " << Size(rect)
+       << ShownPart(message) << ", "
        << (entry.until < 0.0 ? std::string("still showing at the end")
                              : "until " + Seconds(entry.until))
        << '\n';

@@ -12,16 +12,19 @@ std::string RectFields(const Rect& rect) {
          "}";
 }
 
-// "text" is what the player sees. Characters the method's font has no glyph
-// for add the text as written and their count; text not wholly in view adds
-// the part that shows and why.
+// "text" is what the player sees. Text that differs from what was written
+// (characters the method's font has no glyph for, their count, or text cut
+// at a toast's or chat line's edge) adds the text as written; text not
+// wholly in view adds the part that shows and why.
 std::string MessageFields(const VisibleMessage& message) {
   std::string fields = "\"text\": " + JsonString(message.drawn) +
                        ", \"method\": " + JsonString(message.method) +
                        ", \"rect\": " + RectFields(message.rect);
+  if (message.missingGlyphs > 0 || message.drawn != message.text) {
+    fields += ", \"written\": " + JsonString(message.text);
+  }
   if (message.missingGlyphs > 0) {
-    fields += ", \"written\": " + JsonString(message.text) +
-              ", \"missingGlyphs\": " + std::to_string(message.missingGlyphs);
+    fields += ", \"missingGlyphs\": " + std::to_string(message.missingGlyphs);
   }
   if (!message.cut.empty()) {
     fields += ", \"shown\": " + RectFields(message.shown) + ", \"cut\": " + JsonString(message.cut);

@@ -6,6 +6,9 @@
 
 #include <array>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "runner.h"
 #include "scenario.h"
@@ -133,13 +136,16 @@ TEST(ScreenshotTest, ToastsAndChatLinesAppearWhereTheTranscriptSays) {
 namespace {
 
 // --preview: "Example text!" by each method in turn with the scenario's
-// settings, one picture each, and the on-screen ones sized by the scale.
+// settings, one picture each, and the on-screen ones sized by the scale;
+// then each of the player's reminders by their method, one picture each.
 TEST(ScreenshotTest, PreviewShowsTheExampleByEachMethodWithTheSettings) {
   TemporaryFolder pictures;
   const PlayedScenario played = PlayScenarioText("> message_scale 3\n> message_position_y 0.2\n",
                                                  false, pictures.Path(), true);
   ASSERT_TRUE(played.ok) << played.error;
-  const std::vector<JsonValue> shown = played.NewMessages(0);
+  const int reminders = played.StepIndex("preview: event countdown");
+  ASSERT_GE(reminders, 0);
+  const std::vector<JsonValue> shown = played.NewMessages(0, reminders);
   const std::vector<std::string> methods = {"Default", "NewDefault", "Notification", "Chat"};
   ASSERT_EQ(shown.size(), methods.size());
   for (std::size_t i = 0; i < methods.size(); ++i) {
@@ -162,6 +168,20 @@ TEST(ScreenshotTest, PreviewShowsTheExampleByEachMethodWithTheSettings) {
   int height = 0;
   EXPECT_FALSE(InkBox(pictures.Path() / "preview-settings.png", width, height).Empty())
       << "and the settings page";
+  const std::vector<JsonValue> own = played.NewMessages(reminders);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"Drink some water!", "preview-goal-1.png"},
+      {"Check your posture!", "preview-goal-2.png"},
+      {"Do some push-ups!", "preview-match-end-1.png"},
+      {"Do some sit-ups!", "preview-match-end-2.png"}};
+  ASSERT_EQ(own.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(expected[i].second);
+    EXPECT_EQ(own[i]["method"].text, "Default");
+    EXPECT_EQ(own[i]["text"].text, expected[i].first);
+    EXPECT_NEAR(own[i]["rect"]["height"].number, 48.0, 0.5) << "with the scenario's scale";
+    EXPECT_FALSE(InkBox(pictures.Path() / expected[i].second, width, height).Empty());
+  }
 }
 
 }  // namespace

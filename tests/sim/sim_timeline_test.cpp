@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "runner.h"
 #include "scenario.h"
+#include "screenshot.h"
 #include "sim_harness.h"
 #include "simulated_host.h"
 #include "timeline.h"
@@ -49,6 +54,14 @@ class TimelineTest : public ::testing::Test {
     std::string error;
     EXPECT_TRUE(runner_->Finish(error)) << error;
     return timeline_.str();
+  }
+  // A new host and an empty timeline, for the next case of a table.
+  void Reset() {
+    runner_.reset();
+    printer_.reset();
+    host_.reset();
+    timeline_.str("");
+    SetUp();
   }
 
   TemporaryFolder pictures_;
@@ -140,12 +153,14 @@ TEST_F(TimelineTest, TheConsoleAnswersAndSilentEventsSaySo) {
       "  > plugin load tallowmere\n    0.000    plugin loaded\n",
       "console: message_scale 11 \u2192 10 (its maximum)\n",
       "console: message_scale = \"10\"\n",
-      "event goal\n    1.500    shows nothing; the game reports mode online, countdown since the "
-      "plugin was loaded yes, goal replay since the plugin was loaded yes, watched replay no, "
-      "spectator no, playlist 0; the plugin's settings that differ from their defaults: "
-      "message_scale '10' (default '5')\n",
+      "event goal\n    1.500    shows nothing; held back: a goal replay is playing; the plugin "
+      "has seen since it was loaded: a goal replay is playing: yes, a kickoff countdown since the "
+      "plugin was loaded: yes; the game reports mode online, watched replay no, spectator no, "
+      "playlist 0; the plugin's settings that differ from their defaults: message_scale '10' "
+      "(default '5')\n",
       "> plugin reload Tallowmere\n",
-      "plugin unloaded\n    1.500    plugin loaded\n",
+      "plugin unloaded\n    1.500    the plugin's 12 settings are no longer the host's and will "
+      "not be saved; loaded again, it starts from its defaults\n    1.500    plugin loaded\n",
       "console: no plugin 'other' here",
       "console: plugin takes load, unload or reload",
   };
@@ -186,9 +201,8 @@ TEST_F(TimelineTest, SightsSayWhatTheFontDrawsAndWhatPartShows) {
       "by NewDefault at (-",
       "cut at the window's edge, which Dear ImGui keeps inside the screen: (0, 359), ",
       "sees \"Drink\" by Default at (1920, 1080), 183.6x80, off the screen: none of it shows, ",
-      // Dear ImGui lays out nothing of a window outside the display.
-      "event goal\n   30.517    shows a reminder by NewDefault in a window at (1920, 1080), off "
-      "the screen: nothing to see\n",
+      // A window wholly off the screen still lays its text out.
+      "event goal\n   30.517    sees \"Drink\" by NewDefault at (1920, 1080), ",
   };
   for (const char* part : expected) {
     EXPECT_NE(timeline.find(part), std::string::npos) << part << "\nin\n" << timeline;
@@ -235,22 +249,27 @@ TEST_F(TimelineTest, AnEventThatShowsNothingNewSaysWhy) {
        "event countdown\nwait 1.5\nevent match_ended\nevent goal\n");
   const std::string timeline = Finish();
   const char* const expected[] = {
-      "event goal\n    1.500    shows nothing; the game reports mode online, countdown since the "
-      "plugin was loaded yes, goal replay since the plugin was loaded no, watched replay no, "
-      "spectator no, playlist 0; the plugin's settings that differ from their defaults: "
-      "display_message_method 'chat' (default 'Default')",
-      "event goal\n    1.500    shows nothing; the game reports mode online, countdown since the "
-      "plugin was loaded yes, goal replay since the plugin was loaded no, watched replay no, "
-      "spectator no, playlist 0; the plugin's settings that differ from their defaults: "
-      "show_goal_messages '0' (default '1')\n",
+      "event goal\n    1.500    shows nothing; held back: 'chat' names no display method (Default, "
+      "NewDefault, Notification, Chat; case and spaces count); the plugin has seen since it was "
+      "loaded: a goal replay is playing: no, a kickoff countdown since the plugin was loaded: "
+      "yes; the game reports mode online, watched replay no, spectator no, playlist 0; the "
+      "plugin's settings that differ from their defaults: display_message_method 'chat' "
+      "(default 'Default')",
+      "event goal\n    1.500    shows nothing; held back: goal reminders are off "
+      "(show_goal_messages); the plugin has seen since it was loaded: a goal replay is playing: "
+      "no, a kickoff countdown since the plugin was loaded: yes; the game reports mode online, "
+      "watched replay no, spectator no, playlist 0; the plugin's settings that differ from their "
+      "defaults: show_goal_messages '0' (default '1')\n",
       "event goal\n    1.517    shows an empty reminder by Default: nothing to see\n",
       "event goal\n    3.517    shows 'Same' by Default again: it is on the screen already, and "
       "stays\n",
       "event goal\n    4.517    shows 'Tiny' by Default at a size of nothing: nothing to see\n",
-      "plugin loaded\n    5.500  event goal\n    5.500    shows nothing; the game reports mode "
-      "online, countdown since the plugin was loaded no,",
-      "event goal\n    8.000    shows nothing; the game reports mode online, countdown since the "
-      "plugin was loaded yes (a match has ended since),",
+      "plugin loaded\n    5.500  event goal\n    5.500    shows nothing; held back: no kickoff "
+      "countdown since the plugin was loaded; the plugin has seen since it was loaded: a goal "
+      "replay is playing: no, a kickoff countdown since the plugin was loaded: no;",
+      "event goal\n    8.000    shows nothing; held back: no kickoff countdown since the last "
+      "match end; the plugin has seen since it was loaded: a goal replay is playing: no, a "
+      "kickoff countdown since the last match end: no;",
   };
   for (const char* part : expected) {
     EXPECT_NE(timeline.find(part), std::string::npos) << part << "\nin\n" << timeline;
@@ -277,6 +296,232 @@ TEST_F(TimelineTest, PreviewStartsFromACleanScreenWithItsStepsMarked) {
   EXPECT_NE(timeline.find("  preview: > display_message_method Default\n"), std::string::npos);
   EXPECT_NE(timeline.find("  preview: shot preview-Chat.png\n"), std::string::npos);
   EXPECT_EQ(Count(timeline, "sees \"Example text!\" by Chat"), 1) << timeline;
+}
+
+}  // namespace
+
+namespace {
+
+// Why a goal or match end shows nothing names the first of the plugin's
+// checks that stops it, in the plugin's own order, from what the host sees:
+// the game's state, the plugin's settings, and the events the plugin has
+// heard since it was loaded (in the order fired, also within one instant).
+TEST_F(TimelineTest, HeldBackNamesThePluginsFirstCheck) {
+  struct Case {
+    const char* situation;
+    const char* steps;  // after an online match's countdown, before "event goal"
+    const char* heldBack;
+  };
+  const Case cases[] = {
+      {"a goal replay", "event replay_begin\nstate mode freeplay\n", "a goal replay is playing"},
+      {"a match end in the same instant as the countdown", "event countdown\nevent match_ended\n",
+       "no kickoff countdown since the last match end"},
+      {"a reload", "> plugin reload\nwait 1.5\n",
+       "no kickoff countdown since the plugin was loaded"},
+      {"custom training", "state mode training\n", "the game is in custom training"},
+      {"freeplay", "state mode freeplay\nstate spectator 1\n", "the game is in freeplay"},
+      {"the menus", "state mode menu\n", "the game is in no online or offline match (mode menu)"},
+      {"a watched replay", "state replay 1\n", "the game reports a replay being watched"},
+      {"spectating", "state spectator 1\nstate playlist 9\n", "the player is spectating"},
+      {"playlist 9", "state playlist 9\n",
+       "the match is in playlist 9, which has no goal reminders"},
+      {"goal reminders off", "> show_goal_messages 0\n",
+       "goal reminders are off (show_goal_messages)"},
+      {"the plugin's first second", "> plugin reload\nevent countdown\nwait 0.5\n",
+       "the plugin is not ready yet: it shows nothing in its first second after loading"},
+      {"a method that names none", "> display_message_method \" Chat\"\n",
+       "' Chat' names no display method (Default, NewDefault, Notification, Chat; case and spaces "
+       "count)"},
+  };
+  for (const Case& test : cases) {
+    Reset();
+    Play(std::string(kMatch) + test.steps + "event goal\nwait 1\n");
+    const std::string timeline = Finish();
+    EXPECT_NE(timeline.find(std::string("shows nothing; held back: ") + test.heldBack + ";"),
+              std::string::npos)
+        << test.situation << "\n"
+        << timeline;
+  }
+}
+
+// A match end makes none of the goal's checks: only the countdown and its
+// own switch hold it back.
+TEST_F(TimelineTest, AMatchEndIsHeldBackOnlyByTheCountdownAndItsSwitch) {
+  Play(std::string(kMatch) +
+       "state mode freeplay\nstate spectator 1\nstate playlist 9\nevent replay_begin\n"
+       "> display_message_method Chat\nwait 1.5\nevent match_ended\nevent leave_match\n"
+       "event countdown\n> show_game_finished_messages 0\nevent leave_match\nwait 1\n");
+  const std::string timeline = Finish();
+  EXPECT_NE(timeline.find("sees \"Do some"), std::string::npos) << timeline;
+  EXPECT_NE(timeline.find("event leave_match\n    3.000    shows nothing; held back: no kickoff "
+                          "countdown since the last match end;"),
+            std::string::npos)
+      << timeline;
+  EXPECT_NE(timeline.find("shows nothing; held back: match-end reminders are off "
+                          "(show_game_finished_messages);"),
+            std::string::npos)
+      << timeline;
+  EXPECT_EQ(Count(timeline, "shows nothing"), 2) << timeline;
+}
+
+// A value that names no display method is taken, and every reminder then
+// shows nothing: the host says so whenever it is set (typed, the same again,
+// or restored from the config), and at each event it silences.
+TEST_F(TimelineTest, AMethodThatNamesNoneIsNotedWhenSetAndAtEachSilentEvent) {
+  const std::filesystem::path config = pictures_.Path() / "start.cfg";
+  std::ofstream(config) << "display_message_method \"chat\"\n";
+  runner_->StartFrom(config);
+  Play(std::string(kMatch) +
+       "> display_message_method \" Chat\"\n> display_message_method \" Chat\"\n"
+       "event goal\nevent goal\n> display_message_method Chat\n");
+  const std::string timeline = Finish();
+  const std::string chat =
+      "'chat' names no display method (Default, NewDefault, Notification, Chat; case and spaces "
+      "count)";
+  const std::string spaced =
+      "' Chat' names no display method (Default, NewDefault, Notification, Chat; case and spaces "
+      "count)";
+  EXPECT_NE(timeline.find("restored display_message_method \"chat\"\n    0.000    " + chat + "\n"),
+            std::string::npos)
+      << timeline;
+  EXPECT_NE(timeline.find("> display_message_method \" Chat\"\n    1.500    plugin runs: closemenu "
+                          "tallowmere\n    1.500    " +
+                          spaced + "\n"),
+            std::string::npos)
+      << timeline;
+  EXPECT_EQ(Count(timeline, "    " + spaced + "\n"), 2) << "each set is noted\n" << timeline;
+  EXPECT_EQ(Count(timeline, "held back: " + spaced + ";"), 2) << timeline;
+  EXPECT_EQ(Count(timeline, "names no display method"), 5) << timeline;
+}
+
+// Text off the screen gets the same line by either on-screen method,
+// whatever put it there: the example on a method change too.
+TEST_F(TimelineTest, TextOffTheScreenGetsTheSameLineByBothOnScreenMethods) {
+  Play(
+      "> message_anchor_x 0\n> message_position_x 1\nwait 1.5\n"
+      "> display_message_method Default\nwait 1.5\n> display_message_method NewDefault\nwait "
+      "1.5\n");
+  const std::string timeline = Finish();
+  for (const char* method : {"Default", "NewDefault"}) {
+    const std::string sight = std::string("sees \"Example text!\" by ") + method + " at (1920, 359";
+    const std::size_t at = timeline.find(sight);
+    ASSERT_NE(at, std::string::npos) << sight << "\n" << timeline;
+    EXPECT_NE(timeline.find("off the screen: none of it shows, until", at), std::string::npos)
+        << timeline;
+  }
+}
+
+// A toast and a chat line cut their text at their edges: the line says what
+// shows, and how much. A line break is written out in the timeline, and a
+// second line that the toast or the chat row cuts through is noted.
+TEST_F(TimelineTest, ToastsAndChatLinesSayWhatOfTheirTextShows) {
+  Play(std::string(kMatch) +
+       "> goal_messages Remember to stand up and walk to the kitchen for a drink of water\n"
+       "> display_message_method Notification\nwait 1.5\nevent goal\nwait 5\n"
+       "> goal_messages \"Drink\\nwater\"\nevent goal\nwait 5\n"
+       "> display_message_method Chat\nwait 9\nevent goal\nwait 9\n"
+       "> display_message_method Default\nwait 1.5\nevent goal\nwait 5\n");
+  const std::string timeline = Finish();
+  const char* const expected[] = {
+      "sees \"Remember to stand up and wal\" by Notification at (1606, 24), 290x60, cut at the "
+      "toast's edge: 28 of 65 characters show, until",
+      "sees \"Drink\" by Notification at (1606, 24), 290x60, cut at the toast's edge: 5 of 10 "
+      "characters show; line 2 shows only its top 6 of 16 pixels, until",
+      "sees \"Drink\" by Chat at (34, 34), ",
+      "cut at the chat box's edge: 5 of 10 characters show; line 2 shows only its top 4 of 16 "
+      "pixels, until",
+      "sees \"Drink\\nwater\" by Default at (",
+  };
+  for (const char* part : expected) {
+    EXPECT_NE(timeline.find(part), std::string::npos) << part << "\nin\n" << timeline;
+  }
+  EXPECT_EQ(timeline.find("Drink\nwater"), std::string::npos) << "one line a sight\n" << timeline;
+}
+
+// The transcript's "text" is what the player reads of a cut toast, with the
+// text as written beside it.
+TEST(ToastTranscriptTest, ACutToastGivesWhatShowsAndWhatWasWritten) {
+  TemporaryFolder pictures;
+  const PlayedScenario played = PlayScenarioText(
+      "> goal_messages Remember to stand up and walk to the kitchen for a drink of water\n"
+      "> display_message_method Notification\nstate mode online\nevent countdown\nwait 1.5\n"
+      "event goal\nwait 0.5\n",
+      false, pictures.Path());
+  ASSERT_TRUE(played.ok) << played.error;
+  const std::vector<JsonValue> shown = played.NewMessages(played.StepIndex("event goal"));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]["text"].text, "Remember to stand up and wal");
+  EXPECT_EQ(shown[0]["written"].text,
+            "Remember to stand up and walk to the kitchen for a drink of water");
+  EXPECT_EQ(shown[0]["cut"].text, "cut at the toast's edge: 28 of 65 characters show");
+}
+
+// Unloading or reloading the plugin takes its variables out of the host's
+// console: the timeline says so as it happens, for the player's values are
+// not in a config written from then on.
+TEST_F(TimelineTest, UnloadSaysThePluginsSettingsWillNotBeSaved) {
+  Play("> goal_messages Stretch\n> plugin unload tallowmere\n> writeconfig\n");
+  const std::string timeline = Finish();
+  EXPECT_NE(timeline.find("    0.000    plugin unloaded\n    0.000    "
+                          "the plugin's 12 settings are no longer the host's and will not be "
+                          "saved; loaded again, it starts from its defaults\n"),
+            std::string::npos)
+      << timeline;
+  std::ifstream written(pictures_.Path() / "config.cfg");
+  const std::string config((std::istreambuf_iterator<char>(written)),
+                           std::istreambuf_iterator<char>());
+  EXPECT_EQ(config.find("goal_messages"), std::string::npos) << config;
+}
+
+}  // namespace
+
+namespace {
+
+// --preview shows each of the player's own reminders, from the config and
+// the scenario, by their method and layout through the plugin itself: one
+// picture each, and a line saying what shows, what is cut and which
+// characters are lost.
+TEST_F(TimelineTest, PreviewShowsEachOfThePlayersOwnReminders) {
+  const char* const reminders =
+      "goal_messages \"Remember to stand up and walk to the kitchen for a long drink of fresh "
+      "water before the next kickoff,\u0412\u044b\u043f\u0435\u0439 "
+      "\u0432\u043e\u0434\u044b!,Drink\\nwater\"\n";
+  // A small screen: pictures of it are quick to take.
+  const std::vector<std::string> lines = {
+      "preview: event goal (goal reminder 1 of 3)\n",
+      "sees \"Remember to stand up and walk to the kitchen for a long drink of fresh water "
+      "before the next kickoff\" by NewDefault at (",
+      // Wider than the screen, the overlay's window is cut short of the
+      // text's centre, here before the screen's left edge.
+      "80, outside its window: none of it shows, until",
+      "sees \"????? ????"
+      "!\" by NewDefault (9 characters have no glyph in the overlay's font and "
+      "show as ?) at (",
+      "sees \"Drink\\nwater\" by NewDefault at (",
+      "preview: event match_ended (match-end reminder 2 of 2)\n",
+      "sees \"Do some sit-ups!\" by NewDefault at ("};
+  const std::filesystem::path config = pictures_.Path() / "start.cfg";
+  std::ofstream(config) << reminders << "pick_message_method Random\n";
+  runner_->StartFrom(config);
+  Play("screen 960x540\n> display_message_method NewDefault\nwait 1\n");
+  std::string error;
+  ASSERT_TRUE(runner_->Preview(error)) << error;
+  const std::string timeline = Finish();
+  for (const std::string& line : lines) {
+    EXPECT_NE(timeline.find(line), std::string::npos) << line << "\nin\n" << timeline;
+  }
+  if (sim::ScreenshotComposer::Available()) {
+    for (const char* picture : {"preview-goal-1.png", "preview-goal-2.png", "preview-goal-3.png",
+                                "preview-match-end-1.png", "preview-match-end-2.png"}) {
+      EXPECT_TRUE(std::filesystem::exists(pictures_.Path() / picture)) << picture;
+    }
+  }
+  // The player's own settings are the ones the game starts with again.
+  std::ifstream written(pictures_.Path() / "config.cfg");
+  const std::string saved((std::istreambuf_iterator<char>(written)),
+                          std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find("pick_message_method \"Random\"\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("display_message_method \"NewDefault\"\n"), std::string::npos) << saved;
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+#include "game_ui.h"
+
+struct ImFont;
+
+namespace sim {
+
+// What of a text drawn at a point shows inside a clipping box, laid out as
+// Dear ImGui lays it out: a row a line, each character by its advance. Only
+// where the text lies is measured here; which characters have a glyph is
+// the font's matter (glyphs.h).
+struct TextCut {
+  // The characters wholly inside the box, in the lines wholly inside it,
+  // joined by '\n' as written.
+  std::string shown;
+  int characters = 0;       // in the whole text, line breaks aside
+  int shownCharacters = 0;  // of them, in `shown`
+  // The first line the box's bottom edge cuts through, from 1, and how many
+  // of its pixels show from its top; 0 when none is.
+  int partLine = 0;
+  float partPixels = 0.0f;
+  float linePixels = 0.0f;
+  bool Cut() const { return shownCharacters < characters; }
+};
+
+// `text` drawn in `font` at `pixels` high, starting at (`x`, `y`), inside
+// `clip`. Without a font nothing can be measured: all of it shows.
+TextCut CutText(const ImFont* font, float pixels, const std::string& text, float x, float y,
+                const Rect& clip);
+
+// The cut as the timeline and the transcript say it: "41 of 57 characters
+// show; line 2 shows only its top 6 of 16 pixels".
+std::string DescribeCut(const TextCut& cut);
+
+}  // namespace sim
