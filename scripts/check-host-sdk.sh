@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Proves, without Windows or MSVC, that the sources players get built from
-# agree with the host's SDK they are built against, in four steps:
+# agree with the host's SDK they are built against, in five steps:
 #   1. syntax: every source the Visual Studio project compiles (its .vcxproj,
 #      read with scripts/msvc_project.py: the sources, include folders,
 #      defines and language standard) compiles against the SDK's headers and
@@ -13,10 +13,10 @@
 #      exports, byte for byte. A float where the SDK has a double, a dropped
 #      const or a function the SDK never exported all compile, and fail only
 #      in the MSVC link or at load; here they fail by name;
-#   4. link: lld-link links the objects and pluginsdk.lib into a DLL. Every
-#      name left unresolved must be the C or C++ runtime's, and the DLL must
-#      export exactly exports, getPlugin and deleteMe, the three names the
-#      host looks up.
+#   4. link: lld-link links the objects and pluginsdk.lib into a DLL; every
+#      name left unresolved must be the C or C++ runtime's;
+#   5. exports: the DLL exports exports, getPlugin and deleteMe, the three
+#      names the host looks up, and nothing of the plugin's besides.
 #
 # usage: scripts/check-host-sdk.sh SDK_DIR
 #   SDK_DIR holds include/ and lib/pluginsdk.lib as the host installs it in
