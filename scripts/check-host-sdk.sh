@@ -355,7 +355,7 @@ if [[ -s "$scratch/not-runtime" ]]; then
     echo "check-host-sdk: UNRESOLVED      $name"
     [[ "$readable" != "$name" ]] && echo "check-host-sdk:   which reads   $readable"
   done <"$scratch/not-runtime"
-  echo "check-host-sdk: FAILED          $(wc -l <"$scratch/not-runtime") names that are not the C or C++ runtime's are defined neither by the plugin nor by $sdk_dir/lib/pluginsdk.lib"
+  echo "check-host-sdk: FAILED          $(wc -l <"$scratch/not-runtime") unresolved name(s) not the C or C++ runtime's: neither the plugin nor $sdk_dir/lib/pluginsdk.lib defines them"
   exit 1
 fi
 if [[ "$dlls" != pluginsdk.dll || "$bound" -ne "$imported" ]]; then
@@ -370,6 +370,7 @@ fi
 # header marks the plugin base class, BakkesMod::Plugin::BakkesModPlugin,
 # dllexport, so MSVC exports that class's members too.
 llvm-readobj-14 --coff-exports "$dll" | sed -n 's/^ *Name: \(..*\)$/\1/p' | LC_ALL=C sort -u >"$scratch/exported-by-plugin"
+echo "check-host-sdk: 5. exports      $(wc -l <"$scratch/exported-by-plugin") names exported"
 export_failures=0
 for name in deleteMe exports getPlugin; do
   if ! grep -qxF -- "$name" "$scratch/exported-by-plugin"; then
@@ -392,10 +393,10 @@ while IFS= read -r name; do
       ;;
   esac
 done <"$scratch/exported-by-plugin"
-echo "check-host-sdk: 5. exports      deleteMe, exports, getPlugin, and $sdk_base_exports members of the SDK's exported base class"
 if ((export_failures)); then
   echo "check-host-sdk: FAILED          the DLL must export exactly exports, getPlugin and deleteMe (and the SDK's base class)"
   exit 1
 fi
+echo "check-host-sdk: ok              deleteMe, exports, getPlugin, and $sdk_base_exports members of the SDK's exported base class"
 
 echo "check-host-sdk: all ${#sources[@]} plugin sources compile and link against the host's SDK; $imported SDK imports checked"
