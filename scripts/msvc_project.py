@@ -125,7 +125,7 @@ class Project:
             raise ProjectError(f"{path}: {error}")
         for element in root:
             tag = element.tag.replace(NAMESPACE, "")
-            if tag in ("Target", "ProjectExtensions") or not isinstance(element.tag, str):
+            if tag in ("Target", "ProjectExtensions"):
                 continue
             if not self.holds(element, path):
                 continue
@@ -139,9 +139,13 @@ class Project:
                             self.properties[name] = self.expand(child.text or "", path)
             elif tag == "ItemDefinitionGroup":
                 for definition in element:
+                    if not self.holds(definition, path):
+                        continue
                     item_type = definition.tag.replace(NAMESPACE, "")
                     known = self.metadata.setdefault(item_type, {})
                     for child in definition:
+                        if not self.holds(child, path):
+                            continue
                         name = child.tag.replace(NAMESPACE, "")
                         value = self.expand(child.text or "", path)
                         known[name] = value.replace(f"%({name})", known.get(name, ""))
@@ -153,6 +157,7 @@ class Project:
                     metadata = {
                         child.tag.replace(NAMESPACE, ""): self.expand(child.text or "", path)
                         for child in item
+                        if self.holds(child, path)
                     }
                     include = item.get("Include")
                     self.items.setdefault(item_type, []).append((include, metadata, path))
