@@ -7,17 +7,11 @@
 # imgui175 presets list the official 1.75 release in ../shared first). The
 # build says which version it compiled and from where.
 #
-# Built against the host's own SDK (BAKKESMOD_SDK_DIR), the library draws into
-# the host's context with this copy, so it must be the host's own Dear ImGui
-# (the SDK's imgui_bm): a stock tree, even of the same version, has another
-# style colour list and another context layout, and is refused.
+# The library players install is compiled with the host's own Dear ImGui (the
+# SDK's imgui_bm) by Tallowmere.sln, not here.
 set(IMGUI_SOURCE_DIR "" CACHE PATH "Dear ImGui sources to compile instead of the system library")
 set(TALLOWMERE_IMGUI_SOURCE_CANDIDATES "" CACHE STRING
     "Dear ImGui source trees to try in order when IMGUI_SOURCE_DIR is empty")
-option(TALLOWMERE_ALLOW_STOCK_IMGUI
-       "Build against the host's SDK with a Dear ImGui that is not the host's own (it misreads the host's context)"
-       OFF)
-
 set(_tallowmere_imgui_tree "${IMGUI_SOURCE_DIR}")
 if(NOT _tallowmere_imgui_tree)
   foreach(candidate IN LISTS TALLOWMERE_IMGUI_SOURCE_CANDIDATES)
@@ -30,18 +24,6 @@ if(NOT _tallowmere_imgui_tree)
 endif()
 
 if(_tallowmere_imgui_tree)
-  if(BAKKESMOD_SDK_DIR)
-    file(STRINGS "${_tallowmere_imgui_tree}/imgui.h" _tallowmere_host_colour
-         REGEX "ImGuiCol_RangeSliderBar")
-    if(NOT _tallowmere_host_colour AND NOT TALLOWMERE_ALLOW_STOCK_IMGUI)
-      message(FATAL_ERROR
-        "${_tallowmere_imgui_tree} is not the host's Dear ImGui (its imgui.h has no "
-        "ImGuiCol_RangeSliderBar). The library works directly on the host's context, so it "
-        "must be compiled from the SDK's imgui_bm: leave IMGUI_SOURCE_DIR empty to unpack "
-        "imgui_bm.zip, or pass the unpacked imgui_bm folder. -DTALLOWMERE_ALLOW_STOCK_IMGUI=ON "
-        "builds anyway, for a library that must never reach a player.")
-    endif()
-  endif()
   include(imgui_from_source)
   tallowmere_add_imgui_from_source(tallowmere_imgui "${_tallowmere_imgui_tree}")
   add_library(tallowmere::imgui ALIAS tallowmere_imgui)

@@ -1,10 +1,13 @@
-# The zip a player unpacks: `cpack --preset windows` (or `cpack` in the build
-# directory) gives Tallowmere-<version>-win64.zip holding
+# A zip laid out as the player's: `cpack --preset windows` (or `cpack` in the
+# build directory) gives Tallowmere-<version>-win64.zip holding
 #   Tallowmere-install.txt
 #   data/assets/bell.png
 #   plugins/Tallowmere.dll
 #   plugins/settings/tallowmere.set
-# laid out as the host's folder is, so it unzips into that folder. Only the "player"
+# laid out as the host's folder is, so it unzips into that folder. Built here
+# against the stand-in SDK, it is for the simulated host under Wine; the zip
+# players get is made the same way from the MSBuild build of Tallowmere.sln
+# (.github/workflows/windows.yml). Only the "player"
 # install component goes in, so nothing a test or a helper library installs
 # can end up in a player's folder.
 include_guard(GLOBAL)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Proves, without Windows or MSVC, that the sources players get built from
-# agree with the host's SDK they are built against, in four steps:
-#   1. syntax: every plugin source (plugin/, messages/, render/) compiles
-#      against the SDK's headers and its Dear ImGui with the mingw-w64 g++,
-#      every warning in our own code an error;
+# agree with the host's SDK they are built against, in five steps:
+#   1. syntax: every source the Visual Studio project compiles (its .vcxproj,
+#      read with scripts/msvc_project.py: the sources, include folders,
+#      defines and language standard) compiles against the SDK's headers and
+#      its Dear ImGui with the mingw-w64 g++, every warning in our own code an
+#      error;
 #   2. objects: the same sources and the SDK's Dear ImGui compiled by clang
 #      for MSVC's C++ ABI, so each name the plugin imports from the SDK is
 #      spelled as MSVC decorates it;
@@ -11,14 +13,18 @@
 #      exports, byte for byte. A float where the SDK has a double, a dropped
 #      const or a function the SDK never exported all compile, and fail only
 #      in the MSVC link or at load; here they fail by name;
-#   4. link: lld-link links the objects and pluginsdk.lib into a DLL.
+#   4. link: lld-link links the objects and pluginsdk.lib into a DLL; every
+#      name left unresolved must be the C or C++ runtime's;
+#   5. exports: the DLL exports exports, getPlugin and deleteMe, the three
+#      names the host looks up, and nothing of the plugin's besides.
 #
 # usage: scripts/check-host-sdk.sh SDK_DIR
 #   SDK_DIR holds include/ and lib/pluginsdk.lib as the host installs it in
 #   %APPDATA%\bakkesmod\bakkesmod\bakkesmodsdk, or a checkout of the SDK's
 #   repository. Dear ImGui comes from SDK_DIR/imgui_bm.zip, or from
 #   IMGUI_SOURCE_DIR when that is set. PLUGIN_SOURCE_DIR names another tree
-#   of plugin sources than this repository's (the script's own test uses it).
+#   than this repository's, holding one .vcxproj and what it compiles (an
+#   unpacked source zip, or the script's own test fixture).
 #
 # The SDK is written for MSVC on Windows: some includes differ from the files'
 # names in letter case or use backslashes, <Windows.h> among them, and a few
@@ -34,6 +40,12 @@ repo=$(cd -- "$(dirname -- "$0")/.." && pwd)
 
 sources_root=$(cd -- "${PLUGIN_SOURCE_DIR:-$repo}" 2>/dev/null && pwd) ||
   { echo "check-host-sdk: no folder $PLUGIN_SOURCE_DIR" >&2; exit 2; }
+mapfile -t projects < <(find "$sources_root" -maxdepth 1 -name '*.vcxproj' | sort)
+if ((${#projects[@]} != 1)); then
+  echo "check-host-sdk: expected one .vcxproj in $sources_root, found ${#projects[@]}" >&2
+  exit 2
+fi
+project=${projects[0]}
 
 for required in include/bakkesmod/plugin/bakkesmodplugin.h lib/pluginsdk.lib; do
   if [[ ! -f "$sdk_dir/$required" ]]; then
@@ -51,7 +63,7 @@ if [[ -z "$compiler" ]]; then
   exit 2
 fi
 # LLVM 14, as Debian bookworm packages it (clang-14, lld-14, llvm-14).
-for tool in clang++-14 lld-link-14 llvm-nm-14 llvm-readobj-14 llvm-undname-14; do
+for tool in python3 clang++-14 lld-link-14 llvm-nm-14 llvm-readobj-14 llvm-undname-14; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "check-host-sdk: no $tool (apt-get install clang-14 lld-14 llvm-14)" >&2
     exit 2
@@ -83,9 +95,14 @@ fi
 # --- The SDK's headers, as links, in a tree of our own ------------------
 # Every folder is ours and every file a link to the SDK's, so an include that
 # names a file by another spelling gets a link of that spelling beside it,
-# and relative includes still resolve inside our tree.
-mirror="$scratch/include"
+# and relative includes still resolve inside our tree. The tree is laid out
+# as the plugin site lays the SDK out, bakkesmod/bakkesmodsdk, so that the
+# project's $(BakkesModPath) names it.
+bakkesmod_path="$scratch/bakkesmod"
+mkdir -p "$bakkesmod_path/bakkesmodsdk"
+mirror="$bakkesmod_path/bakkesmodsdk/include"
 cp -R --symbolic-link -- "$sdk_dir/include" "$mirror"
+ln -s -- "$sdk_dir/lib" "$bakkesmod_path/bakkesmodsdk/lib"
 
 # Links `base/spelled` to the file or folder that `spelled` names when its
 # components are matched without regard to letter case. Returns 1 when no
@@ -174,20 +191,33 @@ while IFS= read -r -d '' header; do
   done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' -- "$header" || true)
 done < <(find "$mirror" -type l -print0)
 
-# --- Our own generated header -------------------------------------------
-version=$(sed -n 's/^project(Tallowmere VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")
-mkdir -p "$scratch/generated"
-sed "s/@PROJECT_VERSION@/$version/" "$repo/plugin/version.h.in" >"$scratch/generated/version.h"
-
-mapfile -t sources < <(cd "$sources_root" && find plugin messages render -name '*.cpp' 2>/dev/null | sort)
-((${#sources[@]})) || { echo "check-host-sdk: no plugin sources under $sources_root" >&2; exit 2; }
-
+# --- What the project compiles, and how ----------------------------------
+# Read from the project as MSBuild evaluates it for Release|x64, with the SDK
+# and Dear ImGui where this script put them.
+mkdir -p "$scratch/project"
+for field in sources generated-sources headers includes external-includes defines standard; do
+  python3 "$repo/scripts/msvc_project.py" "$project" --property "BakkesModPath=$bakkesmod_path" \
+    --property "HostImGuiDir=$imgui_dir/" "$field" >"$scratch/project/$field" || exit 2
+done
+mapfile -t sources <"$scratch/project/sources"
+((${#sources[@]})) || { echo "check-host-sdk: $project compiles no sources" >&2; exit 2; }
+mapfile -t imgui_sources <"$scratch/project/generated-sources"
+project_flags=()
+while IFS= read -r folder; do project_flags+=(-I "$folder"); done <"$scratch/project/includes"
+while IFS= read -r folder; do project_flags+=(-isystem "$folder"); done <"$scratch/project/external-includes"
+while IFS= read -r define; do project_flags+=("-D$define"); done <"$scratch/project/defines"
+standard=$(cat "$scratch/project/standard")
+for source in "${imgui_sources[@]}"; do
+  [[ "$source" == "$imgui_dir"/* ]] ||
+    { echo "check-host-sdk: $project compiles $source, outside the SDK's Dear ImGui" >&2; exit 2; }
+done
 
 echo "check-host-sdk: host SDK        $sdk_dir"
 if git -C "$sdk_dir" rev-parse --git-dir >/dev/null 2>&1; then
   echo "check-host-sdk:   commit        $(git -C "$sdk_dir" log -1 --format='%H (%cs) %s')"
 fi
 echo "check-host-sdk: Dear ImGui      $imgui_version from $imgui_dir, $imgui_kind"
+echo "check-host-sdk: project         $project (-std=$standard)"
 echo "check-host-sdk: plugin sources  ${#sources[@]} under $sources_root"
 echo "check-host-sdk: include links   $links_made made in $scratch for other spellings"
 for miss in "${unresolved[@]}"; do
@@ -204,28 +234,24 @@ done
 #     names reserved to the implementation; our sources may not use them,
 #     which the grep below makes sure of.
 # `#pragma warning` lines are only unknown pragmas to GCC.
-own_code=()
-for dir in plugin messages render hostsdk; do
-  [[ -d "$sources_root/$dir" ]] && own_code+=("$sources_root/$dir")
-done
-if grep -rnwE -- '__pragma|_NODISCARD' "${own_code[@]}"; then
+mapfile -t own_code < <(cat "$scratch/project/sources" "$scratch/project/headers")
+if grep -nwE -- '__pragma|_NODISCARD' "${own_code[@]}"; then
   echo "check-host-sdk: FAILED          plugin code names __pragma or _NODISCARD, which this check defines for the SDK"
   exit 1
 fi
 syntax_flags=(
-  -std=c++17 -fsyntax-only -fpermissive -fno-canonical-system-headers
+  "-std=$standard" -fsyntax-only -fpermissive -fno-canonical-system-headers
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Wno-unknown-pragmas -Werror
   "-D__pragma(x)=" "-D_NODISCARD=[[nodiscard]]"
-  -I "$sources_root/hostsdk" -I "$sources_root" -I "$sources_root/plugin" -I "$scratch/generated"
-  -isystem "$mirror" -isystem "$imgui_dir" -isystem "$sysfold"
+  "${project_flags[@]}" -isystem "$sysfold"
 )
 echo "check-host-sdk: 1. syntax       $compiler ($("$compiler" -dumpfullversion))"
 failed=0
 for source in "${sources[@]}"; do
-  if "$compiler" "${syntax_flags[@]}" "$sources_root/$source"; then
-    echo "check-host-sdk: ok              $source"
+  if "$compiler" "${syntax_flags[@]}" "$source"; then
+    echo "check-host-sdk: ok              ${source#"$sources_root"/}"
   else
-    echo "check-host-sdk: FAILED          $source"
+    echo "check-host-sdk: FAILED          ${source#"$sources_root"/}"
     failed=$((failed + 1))
   fi
 done
@@ -251,23 +277,18 @@ fi
 objects="$scratch/objects"
 mkdir -p "$objects"
 abi_flags=(
-  --target=x86_64-pc-windows-msvc -fms-extensions -fms-compatibility -std=c++17 -w
+  --target=x86_64-pc-windows-msvc -fms-extensions -fms-compatibility "-std=$standard" -w
   -nostdinc++ -nostdlibinc -fgnuc-version=12.2 -D__STRICT_ANSI__ -D_UCRT
   -D_GLIBCXX_USE_CXX11_ABI=0 -D_GLIBCXX_GTHREAD_USE_WEAK=0 -fno-threadsafe-statics
   "-D_NODISCARD=[[nodiscard]]"
-  -I "$sources_root/hostsdk" -I "$sources_root" -I "$sources_root/plugin" -I "$scratch/generated"
-  -isystem "$mirror" -isystem "$imgui_dir" -isystem "$sysfold"
+  "${project_flags[@]}" -isystem "$sysfold"
 )
 for dir in "${system_dirs[@]}"; do
   [[ "$dir" == */include/c++* || "$dir" == */x86_64-w64-mingw32/include ]] && abi_flags+=(-isystem "$dir")
 done
 
-imgui_sources=()
-for name in imgui.cpp imgui_draw.cpp imgui_widgets.cpp imgui_tables.cpp; do
-  [[ -f "$imgui_dir/$name" ]] && imgui_sources+=("$imgui_dir/$name")
-done
 echo "check-host-sdk: 2. objects      clang++-14 --target=x86_64-pc-windows-msvc, ${#sources[@]} plugin sources and ${#imgui_sources[@]} of Dear ImGui"
-for source in "${sources[@]/#/$sources_root/}" "${imgui_sources[@]}"; do
+for source in "${sources[@]}" "${imgui_sources[@]}"; do
   object="$objects/$(basename -- "$(dirname -- "$source")")_$(basename -- "$source" .cpp).obj"
   if ! clang++-14 "${abi_flags[@]}" -c "$source" -o "$object"; then
     echo "check-host-sdk: FAILED          ${source#"$sources_root"/} (clang, MSVC's ABI)"
@@ -299,9 +320,13 @@ if ((missing)); then
 fi
 
 # --- 4. The link ----------------------------------------------------------
-# The C and C++ runtimes are left unresolved on purpose (MSVC's are not
-# here): what must hold is that everything else links, and that every SDK
-# call lands in the import table as one of pluginsdk.dll's names.
+# MSVC's C and C++ runtimes are not here, so the link leaves their names
+# unresolved on purpose (/force:unresolved). Every other name must resolve:
+# one left over is a function the plugin calls that nothing defines, such as
+# an SDK function declared without dllimport that pluginsdk.lib lacks, which
+# step 3 cannot see (it follows only __imp_ names). The runtime's names are
+# those mingw-w64's C runtime, winpthreads and system libraries define, and
+# the C++ standard library's (scripts/runtime_names.py).
 dll="$scratch/Tallowmere.dll"
 if ! lld-link-14 /dll /noentry /nodefaultlib /force:unresolved /machine:x64 "/out:$dll" \
   "$objects"/*.obj "$sdk_dir/lib/pluginsdk.lib" >"$scratch/link.log" 2>&1; then
@@ -309,14 +334,69 @@ if ! lld-link-14 /dll /noentry /nodefaultlib /force:unresolved /machine:x64 "/ou
   echo "check-host-sdk: FAILED          lld-link cannot link the plugin against $sdk_dir/lib/pluginsdk.lib"
   exit 1
 fi
-runtime=$(grep -c 'warning: undefined symbol' "$scratch/link.log" || true)
+symbol_names() { llvm-nm-14 "$@" --just-symbol-name 2>/dev/null | grep -v -e ':$' -e '^$' | LC_ALL=C sort -u; }
+symbol_names --undefined-only "$objects"/*.obj >"$scratch/undefined"
+symbol_names --defined-only "$objects"/*.obj "$sdk_dir/lib/pluginsdk.lib" >"$scratch/defined"
+LC_ALL=C comm -23 "$scratch/undefined" "$scratch/defined" >"$scratch/unresolved"
+runtime_libraries=()
+for name in ucrt mingwex mingw32 winpthread kernel32 user32; do
+  library=$("$compiler" -print-file-name="lib$name.a")
+  [[ -f "$library" ]] && runtime_libraries+=("$library")
+done
+symbol_names --defined-only "${runtime_libraries[@]}" >"$scratch/runtime"
+python3 "$repo/scripts/runtime_names.py" "$scratch/runtime" <"$scratch/unresolved" >"$scratch/not-runtime"
+runtime=$(($(wc -l <"$scratch/unresolved") - $(wc -l <"$scratch/not-runtime")))
 llvm-readobj-14 --coff-imports "$dll" >"$scratch/imports.txt"
 dlls=$(sed -n 's/^ *Name: //p' "$scratch/imports.txt" | sort -u | paste -sd ' ')
 bound=$(grep -c '^ *Symbol: ' "$scratch/imports.txt" || true)
 echo "check-host-sdk: 4. link         lld-link-14: a DLL importing $bound names from ${dlls:-nothing}; $runtime runtime names left unresolved"
+if [[ -s "$scratch/not-runtime" ]]; then
+  while IFS=$'\t' read -r name readable; do
+    echo "check-host-sdk: UNRESOLVED      $name"
+    [[ "$readable" != "$name" ]] && echo "check-host-sdk:   which reads   $readable"
+  done <"$scratch/not-runtime"
+  echo "check-host-sdk: FAILED          $(wc -l <"$scratch/not-runtime") unresolved name(s) not the C or C++ runtime's: neither the plugin nor $sdk_dir/lib/pluginsdk.lib defines them"
+  exit 1
+fi
 if [[ "$dlls" != pluginsdk.dll || "$bound" -ne "$imported" ]]; then
   echo "check-host-sdk: FAILED          expected the $imported SDK names, all from pluginsdk.dll"
   exit 1
 fi
+
+# --- 5. The exports ---------------------------------------------------------
+# The host looks up three names in the DLL: exports, getPlugin and deleteMe.
+# Each must be there, undecorated (extern "C", dllexport). Nothing else may
+# leave the DLL, except what the SDK itself exports from every plugin: its
+# header marks the plugin base class, BakkesMod::Plugin::BakkesModPlugin,
+# dllexport, so MSVC exports that class's members too.
+llvm-readobj-14 --coff-exports "$dll" | sed -n 's/^ *Name: \(..*\)$/\1/p' | LC_ALL=C sort -u >"$scratch/exported-by-plugin"
+echo "check-host-sdk: 5. exports      $(wc -l <"$scratch/exported-by-plugin") names exported"
+export_failures=0
+for name in deleteMe exports getPlugin; do
+  if ! grep -qxF -- "$name" "$scratch/exported-by-plugin"; then
+    echo "check-host-sdk: NOT EXPORTED BY THE PLUGIN  $name"
+    export_failures=$((export_failures + 1))
+  fi
+done
+sdk_base_exports=0
+while IFS= read -r name; do
+  case "$name" in
+    deleteMe | exports | getPlugin) ;;
+    \?\?[0-9A-Z]BakkesModPlugin@Plugin@BakkesMod@@* | \?\?_[0-9A-Z]BakkesModPlugin@Plugin@BakkesMod@@* | \
+      *@BakkesModPlugin@Plugin@BakkesMod@@*)
+      sdk_base_exports=$((sdk_base_exports + 1))
+      ;;
+    *)
+      echo "check-host-sdk: EXTRA EXPORT    $name"
+      [[ "$name" == \?* ]] && echo "check-host-sdk:   which reads   $(llvm-undname-14 -- "$name" | sed -n 2p)"
+      export_failures=$((export_failures + 1))
+      ;;
+  esac
+done <"$scratch/exported-by-plugin"
+if ((export_failures)); then
+  echo "check-host-sdk: FAILED          the DLL must export exactly exports, getPlugin and deleteMe (and the SDK's base class)"
+  exit 1
+fi
+echo "check-host-sdk: ok              deleteMe, exports, getPlugin, and $sdk_base_exports members of the SDK's exported base class"
 
 echo "check-host-sdk: all ${#sources[@]} plugin sources compile and link against the host's SDK; $imported SDK imports checked"

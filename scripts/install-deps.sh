@@ -18,7 +18,7 @@ if [[ "${1:-}" == "--tests" ]]; then
   packages+=(
     clang libclang-rt-14-dev valgrind
     clang-14 lld-14 llvm-14
-    g++-mingw-w64-x86-64 wine64 dpkg-dev zip
+    g++-mingw-w64-x86-64 wine64 dpkg-dev zip unzip python3
   )
 elif [[ "${1:-}" == "--bench" ]]; then
   packages+=(libbenchmark-dev valgrind python3)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Tests scripts/check-host-sdk.sh without the host's SDK, on the miniature SDK
-# beside this file: its import library is made from sdk/pluginsdk.def, the
-# plugin is source/, Dear ImGui is imgui/. The check must pass on them as they
+# beside this file, laid out as the plugin site lays the host's out
+# (bakkesmod/bakkesmodsdk): its import library is made from sdk/pluginsdk.def,
+# its imgui_bm.zip from imgui/; the plugin is the project in source/. The
+# check must pass on them as they
 # are, and fail, naming the symbol, on each change below, each one a header
 # or a library that disagrees in a way that compiles but would not link or
 # load. A missing tool skips the test (exit 77): scripts/install-deps.sh
@@ -11,7 +13,7 @@ here=$(cd -- "$(dirname -- "$0")" && pwd)
 repo=$(cd -- "$here/../.." && pwd)
 check="$repo/scripts/check-host-sdk.sh"
 
-for tool in x86_64-w64-mingw32-g++ clang++-14 lld-link-14 llvm-nm-14 llvm-dlltool-14 \
+for tool in python3 zip x86_64-w64-mingw32-g++ clang++-14 lld-link-14 llvm-nm-14 llvm-dlltool-14 \
   llvm-readobj-14 llvm-undname-14; do
   command -v "$tool" >/dev/null 2>&1 || { echo "host_sdk_check: no $tool; skipped"; exit 77; }
 done
@@ -54,7 +56,26 @@ cases=(
   "a function defined twice" source/plugin/entry.cpp
   '$a void DrawReminder(Canvas\&, Console\&) {}'
   'duplicate symbol: void __cdecl DrawReminder(class Canvas &, class Console &)'
+
+  "an SDK function without dllimport that the library lacks" source/plugin/reminder.cpp
+  's/  console.Flush();/  console.Flush();\n  Chime(2);/'
+  'UNRESOLVED      ?Chime@@YAXH@Z'
+
+  "an entry point without dllexport" source/plugin/entry.cpp
+  's/^FIXTURE_PLUGIN_EXPORT void deleteMe/void deleteMe/'
+  'NOT EXPORTED BY THE PLUGIN  deleteMe'
+
+  "an export the host does not look up" source/plugin/entry.cpp
+  '$a extern "C" __declspec(dllexport) void Draw() {}'
+  'EXTRA EXPORT    Draw'
+
+  "a source the project does not name" source/Fixture.vcxproj
+  '/plugin.reminder.cpp/d'
+  'UNRESOLVED      ?DrawReminder@@YAXAEAVCanvas@@AEAVConsole@@@Z'
 )
+
+# shellcheck source=tests/host_sdk_check/make_sdk.sh
+source "$here/make_sdk.sh"
 
 failures=0
 # Copies the fixture to $scratch/<n>, applies one change, makes the import
@@ -70,11 +91,10 @@ run_check() {
       return 3
     fi
   fi
-  mkdir -p "$dir/sdk/lib"
-  llvm-dlltool-14 -m i386:x86-64 -d "$dir/sdk/pluginsdk.def" -l "$dir/sdk/lib/pluginsdk.lib"
+  make_sdk "$dir" "$dir/bakkesmod/bakkesmodsdk"
   local status=0
-  PLUGIN_SOURCE_DIR="$dir/source" IMGUI_SOURCE_DIR="$dir/imgui" \
-    "$check" "$dir/sdk" >"$scratch/$number.log" 2>&1 || status=$?
+  PLUGIN_SOURCE_DIR="$dir/source" "$check" "$dir/bakkesmod/bakkesmodsdk" >"$scratch/$number.log" 2>&1 ||
+    status=$?
   return "$status"
 }
 

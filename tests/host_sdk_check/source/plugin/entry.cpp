@@ -1,6 +1,44 @@
-// The module's exported entry, so the link has a root.
+// The three names the host looks up, exported as a plugin exports them.
+#include "bakkesmod/plugin/bakkesmodplugin.h"
 #include "reminder.h"
 
-extern "C" __declspec(dllexport) void Draw(Canvas& canvas, Console& console) {
+#define FIXTURE_PLUGIN_EXPORT __declspec(dllexport)
+
+namespace {
+
+class Reminder final : public BakkesMod::Plugin::BakkesModPlugin {
+ public:
+  void onLoad() override { loaded = true; }
+  bool loaded = false;
+};
+
+Reminder* plugin = nullptr;
+
+}  // namespace
+
+// What the host would call each frame.
+void DrawFrame(Canvas& canvas, Console& console) {
   DrawReminder(canvas, console);
 }
+
+extern "C" {
+
+FIXTURE_PLUGIN_EXPORT void* getPlugin() {
+  if (plugin == nullptr) plugin = new Reminder();
+  return plugin;
+}
+
+FIXTURE_PLUGIN_EXPORT void deleteMe() {
+  delete plugin;
+  plugin = nullptr;
+}
+
+struct Record {
+  int apiVersion;
+  void* (*get)();
+  void (*release)();
+};
+FIXTURE_PLUGIN_EXPORT extern const Record exports;
+const Record exports = {95, &getPlugin, &deleteMe};
+
+}  // extern "C"

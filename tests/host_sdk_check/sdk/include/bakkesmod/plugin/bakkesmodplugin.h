@@ -38,3 +38,20 @@ class FIXTURE_SDK_IMPORT Console {
   void Log(const std::string& text);
   void Flush();
 };
+
+// The plugin base class, which the SDK's header marks for export from every
+// plugin, as the host's does: its members leave the plugin's DLL beside the
+// three entry points.
+namespace BakkesMod {
+namespace Plugin {
+class __declspec(dllexport) BakkesModPlugin {
+ public:
+  virtual void onLoad() {}
+  virtual void onUnload() {}
+};
+}  // namespace Plugin
+}  // namespace BakkesMod
+
+// Declared without dllimport and missing from the library: a call to it
+// compiles, and must fail the check by name.
+void Chime(int times);

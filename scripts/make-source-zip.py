@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Makes the zip of sources submitted to the host's plugin site.
+
+usage: scripts/make-source-zip.py [--project PROJECT.vcxproj] [--version X.Y.Z] [--output FOLDER]
+
+Writes <name>-<version>-source.zip (name: the project's, version: the line
+in plugin/version.h beside it) holding what the site asks for and nothing
+else: the solution, the project and the .props it imports, the sources and
+headers it compiles, its data files (the settings page, the icon), and a
+README.txt for the moderators saying how it builds. Everything is taken from
+the project (scripts/msvc_project.py), so a file the build needs and the
+project does not name is missing from the zip, and the check of the unpacked
+zip (tests/host_sdk_check/source_zip.sh) fails. The zip is the same, byte
+for byte, for the same files.
+"""
+
+import argparse
+import os
+import re
+import sys
+import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import msvc_project  # noqa: E402
+
+REPOSITORY = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+
+MSBUILD_LINE = (
+    "msbuild /m /p:Configuration=Release /p:BakkesModPath=<folder holding bakkesmodsdk> "
+    "/p:PostBuildEventUseInBuild=false {solution}"
+)
+
+
+def read_version(project_folder):
+    path = os.path.join(project_folder, "plugin", "version.h")
+    with open(path, encoding="utf-8") as header:
+        match = re.search(r'^#define \w+_VERSION "([0-9][0-9.]*)"', header.read(), re.MULTILINE)
+    if not match:
+        raise SystemExit(f"make-source-zip: no version line in {path}")
+    return match.group(1)
+
+
+def moderators_readme(name, version, solution, data, files):
+    lines = [
+        f"{name} {version}: the source of {name}.dll, for the plugin site",
+        "",
+        "How it builds",
+        "",
+        "Visual Studio 2022 (MSBuild, toolset v143), x64, against the host's SDK;",
+        "no vcpkg, no other library, no post-build event, no host installed:",
+        "",
+        "  " + MSBUILD_LINE.format(solution=solution),
+        "",
+        "BakkesModPath is the folder that holds bakkesmodsdk\\ (a checkout of",
+        "bakkesmodorg/BakkesModSDK); without it, the host's own folder,",
+        "%APPDATA%\\bakkesmod\\bakkesmod. The build unpacks the SDK's imgui_bm.zip",
+        "into build\\msvc\\ and compiles the host's Dear ImGui from it; the",
+        "project's own code builds at warning level 4 with warnings as errors.",
+        "",
+        "It writes, beside the solution:",
+        "",
+        f"  plugins\\{name}.dll, plugins\\{name}.pdb",
+    ]
+    lines += ["  " + (destination + os.path.basename(path)).replace("/", "\\") for path, destination in data]
+    lines += ["", "What is in this zip", ""]
+    lines += ["  " + path.replace("/", "\\") for path in files + ["README.txt"]]
+    return "\r\n".join(lines) + "\r\n"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--project", default=os.path.join(REPOSITORY, "Tallowmere.vcxproj"))
+    parser.add_argument("--version")
+    parser.add_argument("--output", default=".")
+    options = parser.parse_args()
+
+    project = msvc_project.Project(options.project)
+    folder = project.folder
+    name = os.path.splitext(os.path.basename(project.path))[0]
+    version = options.version or read_version(folder)
+    data = [line.split("\t") for line in project.field("data")]
+    paths = project.field("files") + project.field("sources") + project.field("headers")
+    paths += [path for path, _destination in data]
+
+    files = []
+    for path in paths:
+        relative = os.path.relpath(path, folder)
+        if relative.startswith(".."):
+            raise SystemExit(f"make-source-zip: {path} is outside {folder}")
+        if not os.path.isfile(path):
+            raise SystemExit(f"make-source-zip: {project.path} names {relative}, which is not there")
+        files.append(relative.replace(os.sep, "/"))
+    files = sorted(set(files))
+    solutions = [path for path in files if path.endswith(".sln")]
+    if len(solutions) != 1:
+        raise SystemExit(f"make-source-zip: expected one .sln beside {project.path}, found {solutions}")
+
+    os.makedirs(options.output, exist_ok=True)
+    output = os.path.join(options.output, f"{name}-{version}-source.zip")
+    readme = moderators_readme(name, version, solutions[0], data, files)
+    with zipfile.ZipFile(output, "w", zipfile.ZIP_DEFLATED) as archive:
+        for relative in files + ["README.txt"]:
+            entry = zipfile.ZipInfo(relative, date_time=(1980, 1, 1, 0, 0, 0))
+            entry.compress_type = zipfile.ZIP_DEFLATED
+            entry.external_attr = 0o644 << 16
+            if relative == "README.txt":
+                archive.writestr(entry, readme)
+            else:
+                with open(os.path.join(folder, relative), "rb") as source:
+                    archive.writestr(entry, source.read())
+    print(output)
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except msvc_project.ProjectError as error:
+        sys.exit(f"make-source-zip: {error}")
