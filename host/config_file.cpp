@@ -31,8 +31,9 @@ std::string ConfigText(const Console& console) {
   return text;
 }
 
-bool WriteConfigFile(const Console& console, const std::filesystem::path& file,
-                     std::string& error) {
+bool WriteConfigFile(const Console& console, const std::filesystem::path& file, std::string& error,
+                     const ConfigLimits& limits) {
+  (void)limits;
   std::error_code code;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), code);
   std::filesystem::path partial = file;
@@ -72,7 +73,7 @@ std::vector<std::string> ConfigRun::Warnings() const {
 }
 
 ConfigRead ReadConfigFile(const std::filesystem::path& file, std::string& lines,
-                          std::string& error) {
+                          std::string& error, const ConfigLimits& limits) {
   lines.clear();
   std::ifstream in;
   std::string why;
@@ -80,7 +81,7 @@ ConfigRead ReadConfigFile(const std::filesystem::path& file, std::string& lines,
     error = "cannot read config '" + file.string() + "': " + why;
     return ConfigRead::CannotRead;
   }
-  LineReader reader(*in.rdbuf(), LineLimits{"config file", kMaxConfigBytes, kMaxConfigLineBytes});
+  LineReader reader(*in.rdbuf(), LineLimits{"config file", limits.fileBytes, limits.lineBytes});
   for (std::string line; reader.Next(line);) lines += line + '\n';
   if (!reader.Failed()) return ConfigRead::Read;
   lines.clear();
@@ -89,11 +90,12 @@ ConfigRead ReadConfigFile(const std::filesystem::path& file, std::string& lines,
 }
 
 bool RunConfigFile(Console& console, const std::filesystem::path& file, ConfigRun& run,
-                   std::string& error, const std::function<void(const ConfigLine&)>& afterLine) {
+                   std::string& error, const std::function<void(const ConfigLine&)>& afterLine,
+                   const ConfigLimits& limits) {
   run = ConfigRun{};
   // All of it first: a line may well write the file it came from.
   std::string text;
-  if (ReadConfigFile(file, text, error) != ConfigRead::Read) return false;
+  if (ReadConfigFile(file, text, error, limits) != ConfigRead::Read) return false;
   std::istringstream lines(text);
   std::string line;
   int number = 0;

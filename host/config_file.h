@@ -23,10 +23,6 @@ namespace host {
 // registerCvar); the lines follow registration order.
 std::string ConfigText(const Console& console);
 
-// Writes ConfigText to `file`, creating its folder: first whole into a file
-// beside it, which is then renamed over the old one in a single step, so a
-// write that fails at any point leaves the old settings as they were.
-bool WriteConfigFile(const Console& console, const std::filesystem::path& file, std::string& error);
 
 // One line of a config file, once run.
 struct ConfigLine {
@@ -52,13 +48,24 @@ struct ConfigRun {
 // several MiB.
 constexpr std::size_t kMaxConfigBytes = 16u << 20;
 constexpr std::size_t kMaxConfigLineBytes = 4u << 20;
+// The limits a host reads its config file with; tests take small ones.
+struct ConfigLimits {
+  std::size_t fileBytes = kMaxConfigBytes;
+  std::size_t lineBytes = kMaxConfigLineBytes;
+};
+
+// Writes ConfigText to `file`, creating its folder: first whole into a file
+// beside it, which is then renamed over the old one in a single step, so a
+// write that fails at any point leaves the old settings as they were.
+bool WriteConfigFile(const Console& console, const std::filesystem::path& file, std::string& error,
+                     const ConfigLimits& limits = {});
 
 enum class ConfigRead { Read, CannotRead, TooLarge };
 // Every line of a config file, each ended by a LF, without a byte order mark
 // or CRs. CannotRead with "cannot read config 'FILE': why"; TooLarge, for a
 // file or a line over its limit, with "FILE:LINE: reason".
 ConfigRead ReadConfigFile(const std::filesystem::path& file, std::string& lines,
-                          std::string& error);
+                          std::string& error, const ConfigLimits& limits = {});
 
 // Reads the whole file (ReadConfigFile), then runs each line through the console as typed
 // input, telling `afterLine` (when given) after each. Blank lines are passed
@@ -66,6 +73,7 @@ ConfigRead ReadConfigFile(const std::filesystem::path& file, std::string& lines,
 // skipped with a warning, and the others still run.
 bool RunConfigFile(Console& console, const std::filesystem::path& file, ConfigRun& run,
                    std::string& error,
-                   const std::function<void(const ConfigLine&)>& afterLine = {});
+                   const std::function<void(const ConfigLine&)>& afterLine = {},
+                   const ConfigLimits& limits = {});
 
 }  // namespace host

@@ -185,11 +185,11 @@ bool SimulatedHost::RunConfig(const std::filesystem::path& config, ConfigRun& ru
     Remark((line.outcome == Console::Outcome::Set ? "restored " : "config runs: ") +
            Echoed(line.text));
     if (!line.reply.empty()) Remark("console: " + line.reply);
-  });
+  }, options_.configLimits);
 }
 
 bool SimulatedHost::WriteConfig(std::string& error) {
-  if (!WriteConfigFile(console_, options_.configFile, error)) return false;
+  if (!WriteConfigFile(console_, options_.configFile, error, options_.configLimits)) return false;
   Remark("config written: " + options_.configFile.string());
   return true;
 }
