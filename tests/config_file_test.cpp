@@ -439,9 +439,8 @@ TEST_F(ConfigFile, AThreeMiBListComesBackAndOneTooLongToSaveIsRefused) {
   fits.resize(3u << 20);
   const std::string escapesTooMany = Repeated("\"\\", (3u << 20) / 2);
   Set("message_scale", "2");
-  const std::filesystem::path config =
-      WriteFile("large.cfg", "goal_messages " + fits + "\ngame_finished_messages " +
-                                 escapesTooMany + "\n");
+  const std::filesystem::path config = WriteFile(
+      "large.cfg", "goal_messages " + fits + "\ngame_finished_messages " + escapesTooMany + "\n");
   host::ConfigRun run;
   std::string error;
   ASSERT_TRUE(host->RunConfig(config, run, error)) << error;

@@ -152,8 +152,7 @@ TEST(RenderThreadScenarios, ACallOnTheWrongThreadIsAnErrorInTheTranscriptAndTheT
   // The run ends with the config written, but not well: tallowmere-sim
   // exits 1.
   EXPECT_FALSE(runner.Finish(error));
-  EXPECT_EQ(error, "the plugin made 1 call into the host on a thread the host's contract does not "
-                   "allow it on");
+  EXPECT_EQ(error, "1 call broke the host's thread contract (each is an error on the timeline)");
   EXPECT_TRUE(std::filesystem::is_regular_file(pictures.Path() / "config.cfg"));
 
   EXPECT_EQ(host.ContractErrors(),
