@@ -1,8 +1,19 @@
 #include "config_file.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "line_reader.h"
 
@@ -19,20 +30,126 @@ std::string WhyNot(const std::string& line, Console::Outcome outcome) {
   return "no such command or variable '" + name + "'";
 }
 
+std::string LineOf(const std::string& name, const std::string& value) {
+  return name + ' ' + Console::QuoteValue(value);
+}
+
+// Why `text`, a whole config file, could not be read back within `limits`;
+// empty when it can.
+std::string WhyUnreadable(const std::string& text, const ConfigLimits& limits) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() <= limits.lineBytes) continue;
+    return line.substr(0, line.find(' ')) + " would be a line of " + std::to_string(line.size()) +
+           " bytes, over the " + std::to_string(limits.lineBytes) + " bytes a line may be";
+  }
+  if (text.size() <= limits.fileBytes) return {};
+  return "the file would be " + std::to_string(text.size()) + " bytes, over the " +
+         std::to_string(limits.fileBytes) + " bytes it may be";
+}
+
+// Writes `text` whole into `file` and flushes it to the disk before it
+// returns: a rename must never put a file whose bytes are only in memory in
+// the old one's place, or a crash soon after could leave an empty file.
+bool WriteToDisk(const std::filesystem::path& file, const std::string& text, std::string& why) {
+#if defined(_WIN32)
+  const int out =
+      _wopen(file.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+  const int out = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+#endif
+  if (out < 0) {
+    why = "cannot be made";
+    return false;
+  }
+  bool whole = true;
+  for (std::size_t done = 0; whole && done < text.size();) {
+    // A piece at a time, no more than either platform's write takes at once.
+    const std::size_t piece = std::min<std::size_t>(text.size() - done, 1u << 30);
+#if defined(_WIN32)
+    const int wrote = _write(out, text.data() + done, static_cast<unsigned>(piece));
+#else
+    const ssize_t wrote = ::write(out, text.data() + done, piece);
+#endif
+    if (wrote < 0 && errno == EINTR) continue;
+    whole = wrote > 0;
+    if (whole) done += static_cast<std::size_t>(wrote);
+  }
+#if defined(_WIN32)
+  const bool flushed = whole && _commit(out) == 0;
+  const bool closed = _close(out) == 0;
+#else
+  const bool flushed = whole && ::fsync(out) == 0;
+  const bool closed = ::close(out) == 0;
+#endif
+  if (!whole || !closed) {
+    why = "cannot be written whole";
+    return false;
+  }
+  if (!flushed) {
+    why = "cannot be flushed to the disk";
+    return false;
+  }
+  return true;
+}
+
+// Flushes a folder's entries to the disk, a rename in it among them. On
+// Windows the C runtime cannot open a folder, and NTFS journals a rename: a
+// no-op there.
+bool FlushFolder(const std::filesystem::path& folder) {
+#if defined(_WIN32)
+  (void)folder;
+  return true;
+#else
+  const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return false;
+  const bool flushed = ::fsync(handle) == 0;
+  return ::close(handle) == 0 && flushed;
+#endif
+}
+
 }  // namespace
+
+std::string WhyConfigCannotHold(const Console& console, const ConsoleVariable& variable,
+                                const std::string& text, const ConfigLimits& limits) {
+  const ConsoleVariable::Registration& registration = variable.registration();
+  if (!registration.flagB) return {};
+  const std::string& name = registration.name;
+  const std::size_t line = LineOf(name, text).size();
+  if (line > limits.lineBytes) {
+    return name + " keeps its value: saved, it would be a config line of " + std::to_string(line) +
+           " bytes, over the " + std::to_string(limits.lineBytes) + " bytes a line may be";
+  }
+  std::size_t file = 0;
+  for (const ConsoleVariable* saved : console.Variables()) {
+    if (!saved->registration().flagB) continue;
+    file +=
+        1 + (saved == &variable ? line : LineOf(saved->registration().name, saved->text()).size());
+  }
+  if (file <= limits.fileBytes) return {};
+  return name + " keeps its value: saved, it would make the config file " + std::to_string(file) +
+         " bytes, over the " + std::to_string(limits.fileBytes) + " bytes it may be";
+}
 
 std::string ConfigText(const Console& console) {
   std::string text;
   for (const ConsoleVariable* variable : console.Variables()) {
     const ConsoleVariable::Registration& registration = variable->registration();
     if (!registration.flagB) continue;
-    text += registration.name + ' ' + Console::QuoteValue(variable->text()) + '\n';
+    text += LineOf(registration.name, variable->text()) + '\n';
   }
   return text;
 }
 
-bool WriteConfigFile(const Console& console, const std::filesystem::path& file,
-                     std::string& error) {
+bool WriteConfigFile(const Console& console, const std::filesystem::path& file, std::string& error,
+                     const ConfigLimits& limits) {
+  const std::string text = ConfigText(console);
+  // Checked before anything is touched: a file that could not be read back
+  // would lose every setting at the next start.
+  if (const std::string why = WhyUnreadable(text, limits); !why.empty()) {
+    error = "cannot write config '" + file.string() + "': " + why + "; the old file is kept";
+    return false;
+  }
   std::error_code code;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), code);
   std::filesystem::path partial = file;
@@ -45,21 +162,19 @@ bool WriteConfigFile(const Console& console, const std::filesystem::path& file,
       std::filesystem::remove(partial, ignored);
     return false;
   };
-  {
-    // Binary: the same bytes on every platform, no CR before each LF.
-    std::ofstream out(partial, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!out) return fail("'" + partial.string() + "' cannot be made");
-    const std::string text = ConfigText(console);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    // Closing writes what is left, and may fail as well.
-    out.close();
-    if (out.fail()) return fail("'" + partial.string() + "' cannot be written whole");
-  }
+  // Binary: the same bytes on every platform, no CR before each LF.
+  std::string why;
+  if (!WriteToDisk(partial, text, why)) return fail("'" + partial.string() + "' " + why);
   // One rename replaces the old file, on Windows too: there is never a
   // moment without a whole config file.
   std::filesystem::rename(partial, file, code);
   if (code) return fail("'" + partial.string() + "' cannot replace it: " + code.message());
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  if (!FlushFolder(folder)) {
+    error = "config '" + file.string() + "' is written, but its folder cannot be flushed to the " +
+            "disk: a crash now may bring the old file back";
+    return false;
+  }
   return true;
 }
 
@@ -71,8 +186,8 @@ std::vector<std::string> ConfigRun::Warnings() const {
   return warnings;
 }
 
-ConfigRead ReadConfigFile(const std::filesystem::path& file, std::string& lines,
-                          std::string& error) {
+ConfigRead ReadConfigFile(const std::filesystem::path& file, std::string& lines, std::string& error,
+                          const ConfigLimits& limits) {
   lines.clear();
   std::ifstream in;
   std::string why;
@@ -80,7 +195,7 @@ ConfigRead ReadConfigFile(const std::filesystem::path& file, std::string& lines,
     error = "cannot read config '" + file.string() + "': " + why;
     return ConfigRead::CannotRead;
   }
-  LineReader reader(*in.rdbuf(), LineLimits{"config file", kMaxConfigBytes, kMaxConfigLineBytes});
+  LineReader reader(*in.rdbuf(), LineLimits{"config file", limits.fileBytes, limits.lineBytes});
   for (std::string line; reader.Next(line);) lines += line + '\n';
   if (!reader.Failed()) return ConfigRead::Read;
   lines.clear();
@@ -89,11 +204,12 @@ ConfigRead ReadConfigFile(const std::filesystem::path& file, std::string& lines,
 }
 
 bool RunConfigFile(Console& console, const std::filesystem::path& file, ConfigRun& run,
-                   std::string& error, const std::function<void(const ConfigLine&)>& afterLine) {
+                   std::string& error, const std::function<void(const ConfigLine&)>& afterLine,
+                   const ConfigLimits& limits) {
   run = ConfigRun{};
   // All of it first: a line may well write the file it came from.
   std::string text;
-  if (ReadConfigFile(file, text, error) != ConfigRead::Read) return false;
+  if (ReadConfigFile(file, text, error, limits) != ConfigRead::Read) return false;
   std::istringstream lines(text);
   std::string line;
   int number = 0;
@@ -102,8 +218,9 @@ bool RunConfigFile(Console& console, const std::filesystem::path& file, ConfigRu
     ConfigLine ran{number, line, console.Execute(line), std::string(), console.Reply()};
     if (ran.outcome == Console::Outcome::Empty) continue;
     if (ran.outcome == Console::Outcome::Unknown || ran.outcome == Console::Outcome::Refused) {
-      ran.warning =
-          file.string() + ':' + std::to_string(number) + ": skipped: " + WhyNot(line, ran.outcome);
+      ran.warning = file.string() + ':' + std::to_string(number) +
+                    ": skipped: " + (ran.reply.empty() ? WhyNot(line, ran.outcome) : ran.reply);
+      ran.reply.clear();
     }
     run.lines.push_back(std::move(ran));
     if (afterLine) afterLine(run.lines.back());

@@ -23,11 +23,6 @@ namespace host {
 // registerCvar); the lines follow registration order.
 std::string ConfigText(const Console& console);
 
-// Writes ConfigText to `file`, creating its folder: first whole into a file
-// beside it, which is then renamed over the old one in a single step, so a
-// write that fails at any point leaves the old settings as they were.
-bool WriteConfigFile(const Console& console, const std::filesystem::path& file, std::string& error);
-
 // One line of a config file, once run.
 struct ConfigLine {
   int number = 0;
@@ -47,25 +42,47 @@ struct ConfigRun {
 };
 
 // What a config file may be. The host writes one line a variable, so a line
-// holds a whole value, a message list among them, escaped: a list the console
-// takes must come back from the file the host writes, so a line may hold
-// several MiB.
+// holds a whole value, a message list among them, escaped: a line may hold
+// several MiB. Whatever the console takes must come back from the file the
+// host writes, so the console refuses a value whose line, or the file with
+// it, would pass these limits (WhyConfigCannotHold), and the host never
+// writes a file it could not read back.
 constexpr std::size_t kMaxConfigBytes = 16u << 20;
 constexpr std::size_t kMaxConfigLineBytes = 4u << 20;
+// The limits a host reads its config file with; tests take small ones.
+struct ConfigLimits {
+  std::size_t fileBytes = kMaxConfigBytes;
+  std::size_t lineBytes = kMaxConfigLineBytes;
+};
+
+// Why the config file could not hold `variable` at `text`: its line, or the
+// whole file, would pass `limits`, so the host could not read back what it
+// wrote. Empty when it could, or when the variable is not saved.
+std::string WhyConfigCannotHold(const Console& console, const ConsoleVariable& variable,
+                                const std::string& text, const ConfigLimits& limits);
+
+// Writes ConfigText to `file`, creating its folder: first whole into a file
+// beside it, flushed to the disk, which is then renamed over the old one in
+// a single step, and the folder flushed after it (on Windows the C runtime
+// cannot flush a folder; NTFS journals the rename itself). A write that
+// fails at any point, or a file the host could not read back within
+// `limits`, leaves the old settings as they were; so would a crash.
+bool WriteConfigFile(const Console& console, const std::filesystem::path& file, std::string& error,
+                     const ConfigLimits& limits = {});
 
 enum class ConfigRead { Read, CannotRead, TooLarge };
 // Every line of a config file, each ended by a LF, without a byte order mark
 // or CRs. CannotRead with "cannot read config 'FILE': why"; TooLarge, for a
 // file or a line over its limit, with "FILE:LINE: reason".
-ConfigRead ReadConfigFile(const std::filesystem::path& file, std::string& lines,
-                          std::string& error);
+ConfigRead ReadConfigFile(const std::filesystem::path& file, std::string& lines, std::string& error,
+                          const ConfigLimits& limits = {});
 
 // Reads the whole file (ReadConfigFile), then runs each line through the console as typed
 // input, telling `afterLine` (when given) after each. Blank lines are passed
 // over. False only when the file cannot be read whole: a line that cannot run is
 // skipped with a warning, and the others still run.
 bool RunConfigFile(Console& console, const std::filesystem::path& file, ConfigRun& run,
-                   std::string& error,
-                   const std::function<void(const ConfigLine&)>& afterLine = {});
+                   std::string& error, const std::function<void(const ConfigLine&)>& afterLine = {},
+                   const ConfigLimits& limits = {});
 
 }  // namespace host

@@ -83,6 +83,11 @@ bool ConsoleVariable::Set(const std::string& text) {
   return true;
 }
 
+bool ConsoleVariable::WouldStore(const std::string& text, std::string& storedText) const {
+  float number = 0.0f;
+  return Parse(text, storedText, number);
+}
+
 void ConsoleVariable::WriteCells() {
   std::unique_lock<std::mutex> lock;
   if (cellLock_) lock = std::unique_lock<std::mutex>(*cellLock_);
@@ -230,6 +235,12 @@ Console::Outcome Console::Execute(const std::string& line) {
     // the reply's own.
     reply_ = name + " = " + QuoteValue(variable->text());
     return Outcome::Shown;
+  }
+  if (valueCheck_) {
+    std::string stored;
+    if (!variable->WouldStore(value, stored)) return Outcome::Refused;
+    reply_ = valueCheck_(*variable, stored);
+    if (!reply_.empty()) return Outcome::Refused;
   }
   if (!variable->Set(value)) return Outcome::Refused;
   // Set after the change callbacks, which may run console lines of their own.

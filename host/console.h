@@ -45,6 +45,9 @@ class ConsoleVariable final : public sdk::CVarBackend {
   // How many values have been stored so far, alike or not: a set the host
   // reports on is told from one it has seen already.
   std::uint64_t Stores() const { return stores_; }
+  // What Set(text) would store, without storing it; false when Set would
+  // refuse it.
+  bool WouldStore(const std::string& text, std::string& storedText) const;
   // Forgets the plugin's cells and callbacks (at unload).
   void Release();
   // Stores into the bound cells holding `lock` (null: none).
@@ -108,8 +111,9 @@ class Console final : public sdk::CVarManagerBackend {
   // form, so every value reads back byte for byte.
   Outcome Execute(const std::string& line);
   // What the console printed for the last line: a variable's value, quoted
-  // as QuoteValue does, for a name typed alone ("message_scale = \"5\""), or the value a number was
-  // clamped to ("message_scale 11 → 10 (its maximum)"); empty otherwise.
+  // as QuoteValue does, for a name typed alone ("message_scale = \"5\""), the value a number was
+  // clamped to ("message_scale 11 → 10 (its maximum)"), or why a value the
+  // host could not keep was refused (CheckValues); empty otherwise.
   const std::string& Reply() const { return reply_; }
   // The typed form of a value that Execute reads back unchanged.
   static std::string QuoteValue(const std::string& value);
@@ -134,6 +138,11 @@ class Console final : public sdk::CVarManagerBackend {
   void OnPluginCommand(std::function<std::string(const std::string& action)> handler) {
     pluginHandler_ = std::move(handler);
   }
+  // Why the host could not keep a variable at a value (empty: it can), for
+  // the text the variable would store. Execute refuses such a value, with
+  // the reason as its Reply, and the variable keeps its old value.
+  using ValueCheck = std::function<std::string(const ConsoleVariable&, const std::string& text)>;
+  void CheckValues(ValueCheck check) { valueCheck_ = std::move(check); }
   // Makes every later store of a new value into a bound cell hold `lock`. A
   // plugin reads its cells on the render thread too (the overlay's layout),
   // and cannot lock the host's stores itself; a host whose render thread
@@ -147,6 +156,7 @@ class Console final : public sdk::CVarManagerBackend {
   std::function<std::string(const std::string&)> pluginHandler_;
   std::string reply_;
   std::mutex* cellLock_ = nullptr;
+  ValueCheck valueCheck_;
   std::map<std::string, std::function<void(const std::string&)>> commands_;
 };
 

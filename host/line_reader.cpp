@@ -29,7 +29,11 @@ bool LineReader::Next(std::string& line) {
     ++read_;
     const char c = Traits::to_char_type(next);
     if (c == '\n') break;
-    if (line.size() == limits_.lineBytes) {
+    // The CR of a CR LF ends the line: a line at its limit may still have one.
+    const bool endingCr =
+        c == '\r' && (Traits::eq_int_type(input_.sgetc(), Traits::eof()) ||
+                      Traits::eq_int_type(input_.sgetc(), Traits::to_int_type('\n')));
+    if (line.size() >= limits_.lineBytes && !endingCr) {
       reason_ = "this line is longer than the " + std::to_string(limits_.lineBytes) +
                 " bytes a line may be";
       line.clear();

@@ -19,7 +19,8 @@ struct LineLimits {
 };
 
 // Every text file the host reads, one line at a time. A line ends at LF; a
-// CR before it is dropped too, as editors on Windows write them, and the
+// CR before it is dropped too, as editors on Windows write them (it is no
+// part of the line, so not counted against the line's limit), and the
 // first line loses a UTF-8 byte order mark, which the same editors like to
 // put first. Anywhere else a byte order mark or a CR is part of the line.
 class LineReader {

@@ -73,6 +73,11 @@ SimulatedHost::SimulatedHost(HostOptions options)
       {kNotificationsCvar, "1", "Show notifications", true, true, 0.0f, true, 1.0f, true});
   console_.OnMenuCommand([this](bool open, const std::string& name) { OnMenuCommand(open, name); });
   console_.OnPluginCommand([this](const std::string& action) { return OnPluginCommand(action); });
+  // What the console takes comes back at the next start from the file the
+  // host writes.
+  console_.CheckValues([this](const ConsoleVariable& variable, const std::string& text) {
+    return WhyConfigCannotHold(console_, variable, text, options_.configLimits);
+  });
   console_.AddCommand("cl_settings_refreshplugins",
                       [this](const std::string&) { RefreshSettings(); });
   console_.AddCommand("writeconfig", [this](const std::string&) {
@@ -178,20 +183,23 @@ bool SimulatedHost::Start(const std::filesystem::path& config, ConfigRun& run, s
 
 bool SimulatedHost::RunConfig(const std::filesystem::path& config, ConfigRun& run,
                               std::string& error) {
-  return RunConfigFile(console_, config, run, error, [this](const ConfigLine& line) {
-    if (!line.warning.empty()) {
-      Warn(line.warning);
-      return;
-    }
-    // The line comes from a file: repeated only in part when it is long.
-    Remark((line.outcome == Console::Outcome::Set ? "restored " : "config runs: ") +
-           Echoed(line.text));
-    if (!line.reply.empty()) Remark("console: " + line.reply);
-  });
+  return RunConfigFile(
+      console_, config, run, error,
+      [this](const ConfigLine& line) {
+        if (!line.warning.empty()) {
+          Warn(line.warning);
+          return;
+        }
+        // The line comes from a file: repeated only in part when it is long.
+        Remark((line.outcome == Console::Outcome::Set ? "restored " : "config runs: ") +
+               Echoed(line.text));
+        if (!line.reply.empty()) Remark("console: " + line.reply);
+      },
+      options_.configLimits);
 }
 
 bool SimulatedHost::WriteConfig(std::string& error) {
-  if (!WriteConfigFile(console_, options_.configFile, error)) return false;
+  if (!WriteConfigFile(console_, options_.configFile, error, options_.configLimits)) return false;
   Remark("config written: " + options_.configFile.string());
   return true;
 }

@@ -38,6 +38,8 @@ struct HostOptions {
   // The host's config file (see config_file.h); empty means "cfg/config.cfg"
   // in the data folder.
   std::filesystem::path configFile;
+  // How large a config file, and a line of it, the host reads.
+  ConfigLimits configLimits;
   // Where plugins' settings pages (.set files) are; empty means
   // "plugins/settings" beside the module.
   std::filesystem::path settingsFolder;

@@ -63,20 +63,26 @@ const std::vector<ThreadRule>& ThreadContractTable() {
   return table;
 }
 
-HostThread ThreadOf(std::string_view operation) {
+const ThreadRule* FindThreadRule(std::string_view operation) {
   const std::vector<ThreadRule>& table = ThreadContractTable();
   const auto found = std::find_if(table.begin(), table.end(), [operation](const ThreadRule& rule) {
     return rule.operation == operation;
   });
-  return found == table.end() ? HostThread::Game : found->thread;
+  return found == table.end() ? nullptr : &*found;
 }
 
 void ThreadContract::Check(std::string_view operation) {
+  const ThreadRule* const rule = FindThreadRule(operation);
+  if (!rule) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    errors_.push_back(std::string(operation) + " is not in the host's thread contract");
+    return;
+  }
   const std::thread::id current = std::this_thread::get_id();
   const std::thread::id render = render_.load();
   // One thread for both sides: every call is on its thread.
   if (current == game_ && current == render) return;
-  const HostThread allowed = ThreadOf(operation);
+  const HostThread allowed = rule->thread;
   if (allowed == HostThread::Either && (current == game_ || current == render)) return;
   if (allowed == HostThread::Game && current == game_) return;
   if (allowed == HostThread::Render && current == render) return;

@@ -25,16 +25,19 @@ struct ThreadRule {
 };
 
 // The whole contract, one row an operation (README, "The host's threads").
-// An operation that is not here belongs to the game thread alone: where the
-// real host's rule is unknown, the strict side is taken.
+// Every name the host records a call under has its row: where the real
+// host's rule is unknown, the row takes the strict side, the game thread.
 const std::vector<ThreadRule>& ThreadContractTable();
-HostThread ThreadOf(std::string_view operation);
+// The row of `operation`; null when the table has none.
+const ThreadRule* FindThreadRule(std::string_view operation);
 
 // Enforces the contract for one host. The host names its game thread and,
 // when the GUI side runs apart, its render thread; every call the plugin
 // makes is checked against the table, and a call on the wrong thread is kept
 // as an error such as "LogToChatbox called on the render thread". With one
-// thread for both sides nothing can be on the wrong one.
+// thread for both sides nothing can be on the wrong one. A name the table
+// does not list is an error on any thread ("X is not in the host's thread
+// contract"): the host added a call and not its rule.
 //
 // Calls come from both threads, free render frames included, so the errors
 // are kept under a lock of their own.

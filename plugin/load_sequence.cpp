@@ -89,7 +89,9 @@ void Tallowmere::onLoad() {
 
   gameWrapperRef->SetTimeout(
       [self](GameWrapper*) {
-        if (auto plugin = self.lock()) {
+        // Unloaded with the timer pending while something still holds the
+        // object: nothing may be installed again.
+        if (auto plugin = self.lock(); plugin && plugin->loaded) {
           plugin->ApplyDisplayMethod();
           plugin->ready = true;
         }
@@ -111,9 +113,11 @@ void Tallowmere::onUnload() {
 // at once when called there, else handed to GameWrapper::Execute, which runs
 // it there in the order handed over. The game thread is the one that called
 // onLoad: the host loads plugins that are not of its threaded type on the
-// game thread. Work that runs after onUnload, or after the object is gone,
-// does nothing.
+// game thread. Work asked for after onUnload, or that runs after it or after
+// the object is gone, does nothing: a host keeps its variables' callbacks
+// after onUnload, and something may still hold the object.
 void Tallowmere::RunOnGameThread(std::function<void(Tallowmere&)> work) {
+  if (!loaded) return;
   if (std::this_thread::get_id() == gameThread) {
     work(*this);
     return;

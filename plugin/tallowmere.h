@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -83,24 +84,46 @@ class Tallowmere final : public BakkesMod::Plugin::BakkesModPlugin,
   ImFont* overlayFont = nullptr;
   std::string menuName;
 
-  // What the two threads share. The message: `currentMessage` and
-  // `messageSerial` are written on the game thread (DisplayMessage and its
-  // clearing timer) while DrawOverlay copies the text on the render thread.
-  // Every writer, and that copy, holds this lock, and holds it no longer than
-  // the copy takes. The game thread's own reads (RenderCanvas) need no lock:
-  // only the game thread writes.
+  // What the two threads share.
   //
-  // And the five layout cells (`messageScale`, `messagePositionX` and `Y`,
-  // `messageAnchorX` and `Y`): DrawOverlay reads them on the render thread,
-  // and the host writes them, on whichever thread sets the variable. This
-  // lock cannot cover them: the host stores into a cell without asking the
-  // plugin, so only the host can keep its stores from falling inside a frame,
-  // and that is the host's to do (the simulated host stores between frames).
+  // The message: `currentMessage` and `messageSerial` are written on the game
+  // thread (DisplayMessage and its clearing timer) while DrawOverlay copies
+  // the text on the render thread. Every writer, and that copy, holds this
+  // lock, and holds it no longer than the copy takes. The game thread's own
+  // reads (RenderCanvas) need no lock: only the game thread writes.
+  //
+  // The ten setting cells: the host stores into a cell on whichever thread
+  // sets its variable, the game thread for typed console input and config
+  // files, the render thread for the host's settings window. The game thread
+  // reads all ten (event handlers, DisplayMessage, RenderCanvas); the render
+  // thread reads the five layout cells (`messageScale`, `messagePositionX`
+  // and `Y`, `messageAnchorX` and `Y`) in DrawOverlay. So a page change can
+  // meet a read on the game thread, and a typed change a frame's read on the
+  // render thread. This lock cannot cover them: the host stores into a cell
+  // without asking the plugin, so only the host can keep its stores from
+  // falling under the other thread's reads (the simulated host does: the
+  // page sets values while the game thread waits, and typed values are
+  // stored between two render frames). The page sets the two string cells
+  // only to method names, 12 bytes at most, which a string holds without
+  // allocating, so even a torn read would be one wrong comparison, never
+  // freed memory.
+  //
+  // Read on both threads but written only before the callbacks that read
+  // them exist: `gameThread` (onLoad), `menuName` (construction) and
+  // `gameWrapperRef` (the host, before onLoad). `loaded` is written on the
+  // game thread at load and unload and read wherever a change callback runs:
+  // it is atomic.
+  //
+  // What the plugin assumes of the host besides: work handed to
+  // GameWrapper::Execute is dropped, not run, once the module is unloaded
+  // (the simulated host drops it before it closes the library), since the
+  // work's code lives in the library.
   std::mutex messageLock;
   // The host's game thread: the one that called onLoad (RunOnGameThread).
   std::thread::id gameThread;
-  // From onLoad to onUnload: work handed to the game thread runs only then.
-  bool loaded = false;
+  // From onLoad to onUnload: the ready timer and a change callback's work do
+  // anything only then.
+  std::atomic<bool> loaded{false};
   // DrawOverlay's copy of `currentMessage`, kept from frame to frame so its
   // storage is reused: a frame copies without allocating once a message as
   // long has been shown. Render thread only.

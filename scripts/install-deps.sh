@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, and only those missing, so a
 # second run costs nothing. `--tests` adds what the full test run needs
-# (sanitizers, fuzzing, valgrind, the Windows cross build and Wine, and
+# (sanitizers, fuzzing, valgrind, strace, the Windows cross build and Wine, and
 # LLVM's MSVC-ABI compiler and linker for scripts/check-host-sdk.sh);
 # `--bench` what the benchmarks need. Then fetches the game's overlay font
 # for the simulated host (scripts/fetch-overlay-font.sh).
@@ -18,7 +18,7 @@ if [[ "${1:-}" == "--tests" ]]; then
   packages+=(
     clang libclang-rt-14-dev valgrind
     clang-14 lld-14 llvm-14
-    g++-mingw-w64-x86-64 wine64 dpkg-dev zip unzip python3
+    g++-mingw-w64-x86-64 wine64 dpkg-dev zip unzip python3 strace
   )
 elif [[ "${1:-}" == "--bench" ]]; then
   packages+=(libbenchmark-dev valgrind python3)

@@ -158,18 +158,28 @@ TEST_F(ConfigFile, EveryFailedWriteKeepsTheOldFileWhole) {
     const char* name;
     std::function<void()> breakIt;
     const char* errorMentions;
+    // Whether the old file is still there to keep, or something else stands
+    // in its place.
+    bool oldFileStands;
   };
   const Case cases[] = {
 #ifndef _WIN32
       {"the disk is full", [&] { std::filesystem::create_symlink("/dev/full", partial); },
-       "cannot be written whole"},
+       "cannot be written whole", true},
 #endif
+      {"the half-written file cannot be made",
+       [&] { std::filesystem::create_directories(partial / "in-the-way"); }, "cannot be made",
+       true},
+      // A rename over a file fails only where the system forbids it (a
+      // read-only or immutable file), which a test cannot arrange everywhere;
+      // what it can arrange is a folder in the file's place, so the old file
+      // is gone before the write begins, and the folder must stay as it was.
       {"the file cannot be replaced",
        [&] {
          std::filesystem::remove(config);
          std::filesystem::create_directories(config / "in-the-way");
        },
-       "cannot replace it"},
+       "cannot replace it", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,13 +192,15 @@ TEST_F(ConfigFile, EveryFailedWriteKeepsTheOldFileWhole) {
     EXPECT_FALSE(host->WriteConfig(error));
     EXPECT_NE(error.find(c.errorMentions), std::string::npos) << error;
     EXPECT_NE(error.find("the old file is kept"), std::string::npos) << error;
-    if (std::filesystem::is_regular_file(config)) {
+    if (c.oldFileStands) {
+      EXPECT_TRUE(std::filesystem::is_regular_file(config)) << "the old file is gone";
       EXPECT_EQ(ReadConfig(), before);
+    } else {
+      EXPECT_TRUE(std::filesystem::is_directory(config / "in-the-way"))
+          << "what stood in the way is left as it was";
     }
-    EXPECT_TRUE(std::filesystem::is_directory(config) || std::filesystem::is_symlink(partial))
-        << "what stood in the way is left as it was";
     EXPECT_FALSE(std::filesystem::is_regular_file(partial)) << "no half-written file is left";
-    std::filesystem::remove(partial);
+    std::filesystem::remove_all(partial);
     std::filesystem::remove_all(config);
   }
 }
@@ -405,4 +417,159 @@ TEST_F(ConfigFile, AConfigThatCannotBeReadLeavesTheDefaults) {
   EXPECT_NE(error.find("missing.cfg"), std::string::npos) << error;
   ASSERT_TRUE(host->IsLoaded());
   EXPECT_EQ(Text("display_message_method"), "Default");
+}
+
+namespace {
+
+std::string Repeated(const std::string& piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+}  // namespace
+
+// The console takes a value only when the file the host writes can hold it.
+// A 3 MiB list with quotes and backslashes, typed in a config file without
+// quotes, comes back byte for byte; one whose escaped line would pass the
+// 4 MiB a line may be is refused with a reason, and after a restart every
+// setting, the refused list's old value among them, is still there.
+TEST_F(ConfigFile, AThreeMiBListComesBackAndOneTooLongToSaveIsRefused) {
+  std::string fits = Repeated("a \"b\\ c, ", (3u << 20) / 9 + 1);
+  fits.resize(3u << 20);
+  const std::string escapesTooMany = Repeated("\"\\", (3u << 20) / 2);
+  Set("message_scale", "2");
+  const std::filesystem::path config = WriteFile(
+      "large.cfg", "goal_messages " + fits + "\ngame_finished_messages " + escapesTooMany + "\n");
+  host::ConfigRun run;
+  std::string error;
+  ASSERT_TRUE(host->RunConfig(config, run, error)) << error;
+  EXPECT_EQ(run.Warnings(),
+            std::vector<std::string>{
+                config.string() +
+                ":2: skipped: game_finished_messages keeps its value: saved, it would be a "
+                "config line of 6291481 bytes, over the 4194304 bytes a line may be"});
+  // Compared whole, not printed: 3 MiB would drown the report.
+  ASSERT_TRUE(Text("goal_messages") == fits);
+
+  Restart();
+  EXPECT_TRUE(Text("goal_messages") == fits) << "the 3 MiB list came back byte for byte";
+  EXPECT_EQ(Text("game_finished_messages"), "Do some push-ups!,Do some sit-ups!");
+  EXPECT_EQ(Text("message_scale"), "2");
+}
+
+namespace {
+
+// A host that reads its config file with small limits, so the edges are a
+// few bytes apart.
+class SmallConfigFile : public ConfigFile {
+ protected:
+  static constexpr std::size_t kLineBytes = 64;
+  // Room for 11 bytes more than the defaults take: enough for a list of
+  // goal messages as long as a line allows.
+  static constexpr std::size_t kRoom = 11;
+
+  void SetUp() override {
+    ConfigFile::SetUp();
+    defaultBytes_ = host::ConfigText(host->Cvars()).size();
+    host::HostOptions options = OptionsWithConfig();
+    options.configLimits = {defaultBytes_ + kRoom, kLineBytes};
+    host = std::make_unique<host::SimulatedHost>(options);
+    std::string error;
+    ASSERT_TRUE(host->Load(error)) << error;
+  }
+
+  std::size_t defaultBytes_ = 0;
+};
+
+}  // namespace
+
+// `goal_messages "VALUE"` takes 16 bytes beside the value, so 48 are left of
+// a line's 64; a double quote or a backslash takes two.
+TEST_F(SmallConfigFile, AValueIsTakenOnlyIfItsLineFitsAndThenComesBack) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    bool taken;
+    std::string value;  // as stored, when taken
+  };
+  const Case cases[] = {
+      {"at the limit", std::string(48, 'a'), true, std::string(48, 'a')},
+      {"one byte over", std::string(49, 'a'), false, ""},
+      {"quotes at the limit", "ab" + std::string(23, '"'), true, "ab" + std::string(23, '"')},
+      {"quotes one byte over", "a" + std::string(24, '"'), false, ""},
+      {"backslashes at the limit", std::string(24, '\\'), true, std::string(24, '\\')},
+      {"backslashes over", std::string(25, '\\'), false, ""},
+      {"typed in quotes at the limit", "\"" + Repeated("\\\"", 24) + "\"", true,
+       std::string(24, '"')},
+      {"typed in quotes over", "\"" + Repeated("\\\\", 25) + "\"", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = Text("goal_messages");
+    const host::Console::Outcome outcome = host->Execute("goal_messages " + c.typed);
+    if (c.taken) {
+      EXPECT_EQ(outcome, host::Console::Outcome::Set);
+    } else {
+      EXPECT_EQ(outcome, host::Console::Outcome::Refused);
+      EXPECT_EQ(host->Cvars().Reply().rfind("goal_messages keeps its value: saved, it would be a "
+                                            "config line of ",
+                                            0),
+                0u)
+          << host->Cvars().Reply();
+      EXPECT_NE(host->Cvars().Reply().find("over the 64 bytes a line may be"), std::string::npos);
+      EXPECT_EQ(Text("goal_messages"), before);
+    }
+    Restart();
+    EXPECT_EQ(Text("goal_messages"), c.taken ? c.value : before);
+  }
+}
+
+// The whole file has a limit too: values whose lines each fit may still not
+// fit together.
+TEST_F(SmallConfigFile, AValueIsTakenOnlyIfTheWholeFileFits) {
+  const std::string goals = Text("goal_messages") + std::string(kRoom, '!');
+  Set("goal_messages", goals);
+  EXPECT_EQ(host::ConfigText(host->Cvars()).size(), defaultBytes_ + kRoom) << "at the limit";
+  EXPECT_EQ(host->Execute("game_finished_messages " + Text("game_finished_messages") + "!"),
+            host::Console::Outcome::Refused);
+  EXPECT_EQ(host->Cvars().Reply(),
+            "game_finished_messages keeps its value: saved, it would make the config file " +
+                std::to_string(defaultBytes_ + kRoom + 1) + " bytes, over the " +
+                std::to_string(defaultBytes_ + kRoom) + " bytes it may be");
+  Restart();
+  EXPECT_EQ(Text("goal_messages"), goals);
+  EXPECT_EQ(Text("game_finished_messages"), "Do some push-ups!,Do some sit-ups!");
+}
+
+// A value the console never took can still reach a variable (a plugin sets
+// its own): a file the host could not read back is then not written, and
+// the old one stays.
+TEST_F(SmallConfigFile, AFileThatCouldNotBeReadBackIsNotWritten) {
+  struct Case {
+    const char* name;
+    std::string goals;
+    std::string finished;
+    const char* errorMentions;
+  };
+  const Case cases[] = {
+      {"a line too long", std::string(49, 'a'), "", "goal_messages would be a line of 65 bytes"},
+      {"a file too large", std::string(48, 'a'), "Do some push-ups!,Do some sit-ups!!",
+       "the file would be"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    ASSERT_TRUE(host->WriteConfig(error)) << error;
+    const std::string before = ReadConfig();
+    SetExactly("goal_messages", c.goals);
+    SetExactly("game_finished_messages", c.finished);
+    EXPECT_FALSE(host->WriteConfig(error));
+    EXPECT_NE(error.find(c.errorMentions), std::string::npos) << error;
+    EXPECT_NE(error.find("the old file is kept"), std::string::npos) << error;
+    EXPECT_EQ(ReadConfig(), before);
+    EXPECT_FALSE(std::filesystem::exists(host->ConfigFile().string() + ".partial"));
+    SetExactly("goal_messages", "");
+    SetExactly("game_finished_messages", "");
+  }
 }

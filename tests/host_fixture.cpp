@@ -12,8 +12,13 @@ void HostTest::SetUp() {
   ASSERT_TRUE(host->Load(error)) << error;
 }
 
-// Every test that drives the host fails on a call the plugin made on a
-// thread the host's contract does not allow.
+// Every test that drives the host fails on a contract error. These hosts run
+// one thread for both sides, where no call can be on the wrong thread: what
+// the check catches here is a call under a name the contract does not list.
+// Calls on the wrong thread need the render thread, and the tests where it
+// matters run one: PageOnRenderThread (the settings window's changes), the
+// render-thread stress test, and every shipped scenario played on two
+// threads (tests/sim/render_thread_test.cpp).
 void HostTest::TearDown() {
   if (host) {
     EXPECT_EQ(host->ContractErrors(), std::vector<std::string>{});

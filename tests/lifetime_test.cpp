@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host_fixture.h"
 
@@ -36,4 +37,30 @@ TEST_F(Lifetime, ReadyTimerAfterDeleteMeDoesNothing) {
   EXPECT_EQ(Mark(), mark) << "the timer made no call into the host";
   watch.reset();  // its control block's code lives in the library
   host->CloseModule();
+}
+
+// Something may still hold the object after onUnload (a copy the host kept):
+// its ready timer, and a change the game thread makes to a variable whose
+// callback the host still keeps (as the real host keeps them), then install
+// nothing and show nothing.
+TEST_F(Lifetime, AfterOnUnloadAHeldObjectInstallsNothing) {
+  ASSERT_EQ(host->Time().Pending(), 1u) << "the ready timer";
+  std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin> held = host->Module()->CreatePlugin();
+  host->UnloadKeepingTimers();
+  std::size_t mark = Mark();
+  host->Advance(2.0);
+  EXPECT_EQ(CallNamesSince(mark), std::vector<std::string>{}) << "the ready timer did nothing";
+  EXPECT_FALSE(static_cast<Tallowmere&>(*held).ready);
+  held.reset();  // its control block's code lives in the library
+  host->CloseModule();
+
+  std::string error;
+  ASSERT_TRUE(host->Load(error)) << error;
+  MakeReady();
+  Plugin().onUnload();
+  mark = Mark();
+  Set("display_message_method", "Chat");
+  Set("message_scale", "3");
+  EXPECT_EQ(CallNamesSince(mark), std::vector<std::string>{})
+      << "the change callbacks did nothing on the game thread";
 }

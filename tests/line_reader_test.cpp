@@ -67,6 +67,9 @@ TEST(LineReader, LinesAsEditorsWriteThem) {
         "b"}},
       {"byte order mark alone", "\xEF\xBB\xBF", {""}},
       {"line at its limit", "0123456789\n", {"0123456789"}},
+      // The CR of a CR LF is the end of the line, not part of it.
+      {"CR LF line at its limit", "0123456789\r\nab\r\n", {"0123456789", "ab"}},
+      {"last line at its limit ends in a CR", "0123456789\r", {"0123456789"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -94,6 +97,12 @@ TEST(LineReader, ALimitPassedStopsAtThatLine) {
        2,
        "this line is longer than the 10 bytes a line may be"},
       {"endless line", std::string(5000, '\0'), {}, 1, "longer than the 10 bytes"},
+      {"a CR past the limit that ends no line",
+       "0123456789\rx\n",
+       {},
+       1,
+       "longer than the 10 bytes"},
+      {"two CRs past the limit", "0123456789\r\r\n", {}, 1, "longer than the 10 bytes"},
       {"file at its limit", tenLines, Lines(10, "123456789"), 0, ""},
       {"file one byte over", tenLines + "x", Lines(10, "123456789"), 11,
        "the page is larger than the 100 bytes a page may be"},

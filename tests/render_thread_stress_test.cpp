@@ -1,7 +1,10 @@
 // Many messages and previews racing the overlay on the host's render thread,
-// for a few seconds of wall time. Built with ThreadSanitizer this finds any
-// access to the message that the plugin does not serialise; in any build it
-// checks that each frame drawn in step with the game shows a whole message.
+// for a few seconds of wall time. Only ThreadSanitizer (the tsan preset)
+// judges the race: it finds any access to the message that the plugin does
+// not serialise, in the render thread's free frames, which no test observes.
+// The frames this test looks at are drawn in step, while the game thread
+// waits, so they cannot show a torn message: the check on them is no judge
+// of the race, only that the frames go on showing messages.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +22,7 @@ const char* const kCountdown = "Function GameEvent_Soccar_TA.Countdown.BeginStat
 constexpr auto kRaceFor = std::chrono::seconds(3);
 constexpr int kMostRounds = 200000;
 
-TEST(RenderThreadStress, MessagesAndPreviewsRaceTheOverlayAndEachFrameShowsAWholeOne) {
+TEST(RenderThreadStress, MessagesAndPreviewsRaceTheOverlayOnItsFreeFrames) {
   host::HostOptions options;
   options.modulePath = TALLOWMERE_MODULE_PATH;
   options.renderThread = true;

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,14 +82,60 @@ INSTANTIATE_TEST_SUITE_P(
         ContractCase{"getStringValue", On::Render, ""}, ContractCase{"setValue", On::Render, ""},
         ContractCase{"setValue", On::Game, ""}, ContractCase{"Execute", On::Render, ""},
         ContractCase{"Execute", On::Stranger, "Execute called on a thread the host did not start"},
-        // Not in the table: the game thread alone.
-        ContractCase{"SomethingNew", On::Game, ""},
-        ContractCase{"SomethingNew", On::Render, "SomethingNew called on the render thread"}));
+        // Not in the table: wrong on any thread.
+        ContractCase{"SomethingNew", On::Game, "SomethingNew is not in the host's thread contract"},
+        ContractCase{"SomethingNew", On::Render,
+                     "SomethingNew is not in the host's thread contract"}));
 
-TEST(ThreadContract, OneThreadForBothSidesAllowsEveryCall) {
+// With one thread for both sides no call is on the wrong thread, but a name
+// the table does not list is still an error: every test that drives the
+// host on one thread catches an operation missing from the table.
+TEST(ThreadContract, OnOneThreadAnUnlistedNameIsStillAnError) {
   host::ThreadContract contract;
-  for (const host::ThreadRule& rule : host::ThreadContractTable()) contract.Check(rule.operation);
-  EXPECT_EQ(contract.Errors(), std::vector<std::string>{});
+  contract.Check("LogToChatbox");
+  contract.Check("GetFont");
+  contract.Check("LogToChatBox");
+  EXPECT_EQ(contract.Errors(),
+            std::vector<std::string>{"LogToChatBox is not in the host's thread contract"});
+}
+
+// Every name the host records a plugin's call under (`record_("NAME"` in its
+// sources) is a row of the table, and every row is such a name: a call the
+// host added without a row, or a row left behind or misspelt, fails here.
+TEST(ThreadContract, TheTableListsEveryNameTheHostRecordsAndNoOther) {
+  const std::string marker = "record_(\"";
+  std::map<std::string, std::string> recorded;  // name, where
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(
+           std::string(TALLOWMERE_SOURCE_DIR) + "/host")) {
+    const std::string extension = entry.path().extension().string();
+    if (extension != ".cpp" && extension != ".h") continue;
+    std::ifstream file(entry.path());
+    ASSERT_TRUE(file) << entry.path();
+    int number = 0;
+    for (std::string line; std::getline(file, line);) {
+      ++number;
+      for (std::size_t at = line.find(marker); at != std::string::npos;
+           at = line.find(marker, at + 1)) {
+        const std::size_t start = at + marker.size();
+        const std::size_t end = line.find('"', start);
+        ASSERT_NE(end, std::string::npos) << entry.path() << ':' << number;
+        recorded.emplace(line.substr(start, end - start),
+                         entry.path().filename().string() + ':' + std::to_string(number));
+      }
+    }
+  }
+  EXPECT_GE(recorded.size(), 30u) << "the walk found the host's calls";
+  std::set<std::string> listed;
+  for (const host::ThreadRule& rule : host::ThreadContractTable()) {
+    listed.insert(std::string(rule.operation));
+  }
+  for (const auto& [name, where] : recorded) {
+    EXPECT_TRUE(listed.count(name)) << name << " (" << where << ") is not in the table";
+  }
+  for (const std::string& name : listed) {
+    EXPECT_TRUE(recorded.count(name))
+        << name << " is in the table but the host records no such call";
+  }
 }
 
 // The README's table of the host's threads says what the host enforces:

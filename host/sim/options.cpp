@@ -174,7 +174,8 @@ a line of it at most 64 KiB. A file over its limit is a bad input.
 Exit status: 0 on success, 2 for a bad scenario or bad arguments (a
 transcript that would overwrite the scenario among them, a config file or a
 settings page over its limit), 1 for any other failure (a file that cannot
-be read or written, the timeline included, a plugin that does not load).
+be read or written, the timeline included, a plugin that does not load, a
+call that broke the host's thread contract).
 )");
 }
 

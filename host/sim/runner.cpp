@@ -289,7 +289,7 @@ bool Runner::RunConsole(const Step& step, std::string& error) {
   if (outcome == host::Console::Outcome::Unknown) {
     note = "console: no such command or variable";
   } else if (outcome == host::Console::Outcome::Refused) {
-    note = "console: value refused";
+    note = "console: " + (console.Reply().empty() ? std::string("value refused") : console.Reply());
   } else if (!console.Reply().empty()) {
     note = "console: " + console.Reply();
   }
@@ -567,7 +567,13 @@ bool Runner::Finish(std::string& error) {
   Observe();
   const bool written = host_.WriteConfig(error);
   for (RunObserver* observer : observers_) observer->OnFinish(host_.Time().Now());
-  return written;
+  if (!written) return false;
+  // Each error is on the timeline already; a run that had any did not end well.
+  const std::size_t broken = host_.ContractErrors().size();
+  if (broken == 0) return true;
+  error = std::to_string(broken) + (broken == 1 ? " call" : " calls") +
+          " broke the host's thread contract (each is an error on the timeline)";
+  return false;
 }
 
 }  // namespace sim

@@ -44,7 +44,8 @@ class Runner {
   // preview-goal-<N>.png and preview-match-end-<N>.png.
   bool Preview(std::string& error);
   // The game exits: the host writes its config file. Then tells the
-  // observers the run is over. False when the file cannot be written.
+  // observers the run is over. False when the file cannot be written, or
+  // when a call broke the host's thread contract during the run.
   bool Finish(std::string& error);
 
   // The scenario line of the step that failed; 0 when none did or the

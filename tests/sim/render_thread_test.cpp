@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -148,7 +149,11 @@ TEST(RenderThreadScenarios, ACallOnTheWrongThreadIsAnErrorInTheTranscriptAndTheT
   ASSERT_TRUE(runner.Play(scenario, error)) << error;
   // What a plugin that ignored the contract would do from a change callback.
   host.OnGuiSide([&] { GameWrapper(host.Services()).LogToChatbox("Hello", "Tallowmere"); });
-  ASSERT_TRUE(runner.Finish(error)) << error;
+  // The run ends with the config written, but not well: tallowmere-sim
+  // exits 1.
+  EXPECT_FALSE(runner.Finish(error));
+  EXPECT_EQ(error, "1 call broke the host's thread contract (each is an error on the timeline)");
+  EXPECT_TRUE(std::filesystem::is_regular_file(pictures.Path() / "config.cfg"));
 
   EXPECT_EQ(host.ContractErrors(),
             std::vector<std::string>{"LogToChatbox called on the render thread"});

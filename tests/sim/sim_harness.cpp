@@ -83,8 +83,9 @@ PlayedScenario Play(std::istream& input, bool withFrames, const std::filesystem:
     played.ok = false;
     played.error = exitError;
   }
-  // A call on a thread the host's contract does not allow fails whatever
-  // test played the scenario.
+  // A contract error fails whatever test played the scenario. On one thread
+  // that is a name the contract does not list; calls on the wrong thread
+  // are caught where the scenarios play on two (render_thread_test.cpp).
   EXPECT_EQ(host.ContractErrors(), std::vector<std::string>{});
   return played;
 }
