@@ -8,13 +8,19 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <imgui.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "action_script.h"
@@ -70,6 +76,45 @@ void BuildRepeatLine(std::string& line, const std::string& name, const std::stri
 
 bool guiOnItsOwnThread = false;
 
+// What a frame showed, in short: the canvas's strings, the overlay window's
+// text and place, and how much the GUI side drew.
+class FrameSummary {
+ public:
+  explicit FrameSummary(host::SimulatedHost& host) {
+    for (const host::CanvasString& drawn : host.ScreenCanvas().Strings()) {
+      Add(drawn.text);
+      Add(drawn.position.X, drawn.position.Y, drawn.color.R, drawn.color.G, drawn.color.B,
+          drawn.color.A, drawn.xScale, drawn.yScale, drawn.size.X, drawn.size.Y);
+      Add(drawn.dropShadow ? 1.0f : 0.0f);
+    }
+    const host::OverlayFrame& overlay = host.LastOverlay();
+    Add(overlay.text);
+    Add(overlay.drawn ? 1.0f : 0.0f, overlay.visible ? 1.0f : 0.0f, overlay.hidden ? 1.0f : 0.0f,
+        overlay.offScreen ? 1.0f : 0.0f, overlay.minX, overlay.minY, overlay.maxX, overlay.maxY,
+        overlay.windowX, overlay.windowY, overlay.boxX, overlay.boxY, overlay.boxWidth,
+        overlay.boxHeight, overlay.clipMaxX, overlay.clipMaxY);
+    // Dear ImGui's side is read where it is drawn.
+    host.OnGuiSide([this, &host] {
+      if (const ImDrawData* drawn = host.LastDrawData()) {
+        Add(static_cast<float>(drawn->CmdListsCount), static_cast<float>(drawn->TotalVtxCount),
+            static_cast<float>(drawn->TotalIdxCount));
+      }
+    });
+  }
+  bool operator==(const FrameSummary& other) const { return hash_ == other.hash_; }
+
+ private:
+  void Mix(std::size_t value) {
+    hash_ ^= value + 0x9e3779b97f4a7c15ULL + (hash_ << 6) + (hash_ >> 2);
+  }
+  void Add(const std::string& text) { Mix(std::hash<std::string_view>{}(text)); }
+  template <typename... Numbers>
+  void Add(Numbers... numbers) {
+    (Mix(std::hash<float>{}(numbers)), ...);
+  }
+  std::size_t hash_ = 0;
+};
+
 bool IsControl(host::SettingsKind kind) {
   switch (kind) {
     case host::SettingsKind::SameLine:
@@ -110,6 +155,9 @@ host::HostOptions Options(const char* configName) {
   options.screen = kStartScreen;
   options.configFile = ConfigFolder() / configName;
   options.renderThread = guiOnItsOwnThread;
+  // Nothing reads the host's call log here; every call is still held to
+  // the thread contract.
+  options.keepCallLog = false;
   return options;
 }
 
@@ -195,6 +243,8 @@ class Run {
   void Do(const fuzz::Action& action) {
     // Only this action's calls matter; frames clear the log as they go.
     host_.Log().Clear();
+    // Anything but time passing may change what the next frame shows.
+    if (action.op != fuzz::Op::Advance) changedSinceFrame_ = true;
     bool mayHaveSet = false;
     switch (action.op) {
       case fuzz::Op::Set:
@@ -361,8 +411,22 @@ class Run {
     oracle_.AdoptStartedPlugin();
   }
 
+  // A frame with nothing new to draw is not drawn: when nothing but time
+  // has passed since the last frame (no action, no timer, no work waiting
+  // for the game side) and that frame showed what the one before it did,
+  // the plugin and Dear ImGui have settled, and the next frame shows the
+  // same again. Text drawn frame after frame is what made inputs slow.
   void OnFrame() {
+    const bool changed = changedSinceFrame_ || host_.Time().Fired() != timersAtLastFrame_;
+    if (!changed && settled_) return;
+    const std::uint64_t workBefore = host_.GameSideWorkRun();
     host_.RenderFrame();
+    FrameSummary summary(host_);
+    settled_ = !changed && lastFrame_ && summary == *lastFrame_;
+    lastFrame_.emplace(summary);
+    // Work the frame ran after drawing shows in the next one.
+    changedSinceFrame_ = host_.GameSideWorkRun() != workBefore;
+    timersAtLastFrame_ = host_.Time().Fired();
     OnFrameDrawn();
   }
 
@@ -394,6 +458,10 @@ class Run {
   host::SimulatedHost& host_;
   fuzz::MessageOracle& oracle_;
   int frames_ = 0;
+  bool changedSinceFrame_ = true;
+  bool settled_ = false;
+  std::uint64_t timersAtLastFrame_ = 0;
+  std::optional<FrameSummary> lastFrame_;
   std::size_t drawnBytes_ = 0;
   std::size_t repeatedBytes_ = 0;
 };
