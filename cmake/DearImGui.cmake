@@ -29,6 +29,10 @@ if(NOT _tallowmere_imgui_tree)
   endforeach()
 endif()
 
+# Which tree this build compiled (empty: the system library), for another
+# build that must be on the same one (tests/windows/CMakeLists.txt).
+set(TALLOWMERE_IMGUI_TREE "${_tallowmere_imgui_tree}" CACHE INTERNAL "")
+
 if(_tallowmere_imgui_tree)
   if(BAKKESMOD_SDK_DIR)
     file(STRINGS "${_tallowmere_imgui_tree}/imgui.h" _tallowmere_host_colour
