@@ -34,15 +34,21 @@ set(TALLOWMERE_MEMCHECK_LEFT_OUT
   ShippedScenarioTest.OverlayShowsFromItsSecondFrameAtTheLayoutsPlace
   ShippedScenarioTest.RestartKeepsMethodListPickingAndScale)
 
-# What each memcheck test costs, in seconds under valgrind on a 2-core
-# machine (the test preset's own timings, rounded): ctest starts the dearest
-# first, so no long test is left to run alone on one core at the end. A test
-# not listed costs what ctest measured last time, or nothing on a fresh
-# build, and starts last.
+# What each memcheck test costs, in seconds under valgrind on a shared
+# 2-core machine (the memcheck preset's own timings of 2026-12-16, rounded;
+# the shards of tallowmere_sim_tests estimated from their tests' native
+# times, without the tests left out): ctest starts the dearest first, so no
+# long test is left to run alone on one core at the end. A test not listed
+# costs 30.
 set(TALLOWMERE_MEMCHECK_COSTS
-  tallowmere_sim_tests=300 tallowmere_tests=200
-  scenario.settings_page_render_thread=150 scenario.settings_page=120
-  scenario.online_match=100 scenario.restart=90 scenario.layout=80)
+  tallowmere_sim_tests.shard0=600 tallowmere_sim_tests.shard1=250
+  tallowmere_sim_tests.shard2=200 tallowmere_sim_tests.shard3=500
+  tallowmere_tests.shard0=185 tallowmere_tests.shard1=165
+  tallowmere_tests.shard2=225 tallowmere_tests.shard3=150
+  scenario.online_match=150 scenario.layout=115 scenario.settings_page=95
+  scenario.display_new_default=80 scenario.silent_goals=75 scenario.display_default=65
+  scenario.display_notification=65 scenario.display_chat=50 scenario.picking_indexed=30
+  scenario.settings_page_render_thread=30 scenario.picking_combined=25 scenario.restart=25)
 
 function(_tallowmere_memcheck_cost test key)
   foreach(entry IN LISTS TALLOWMERE_MEMCHECK_COSTS)
@@ -92,7 +98,7 @@ function(tallowmere_add_memcheck_tests)
                                     "--gtest_filter=-${left_out}")
       set_tests_properties(${name} PROPERTIES LABELS valgrind
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
-      _tallowmere_memcheck_cost(${name} ${tests})
+      _tallowmere_memcheck_cost(${name} ${tests}.shard${shard})
     endforeach()
   endforeach()
 

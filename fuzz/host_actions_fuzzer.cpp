@@ -236,8 +236,12 @@ class Run {
     host_.Time().OnFrame([] {});
     host_.Log().Clear();
     // What stays behind in the host from one input to the next is what
-    // libFuzzer takes for a possible leak and checks at length.
+    // libFuzzer takes for a possible leak, and it runs the input again and
+    // then checks the whole heap: the warnings, and what the last frame
+    // showed (an empty frame, without the plugin, lets that go).
     host_.ClearWarnings();
+    host_.Settings().SetOpen(false);
+    host_.RenderFrame();
   }
 
   void Do(const fuzz::Action& action) {
