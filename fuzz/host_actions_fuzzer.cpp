@@ -6,9 +6,8 @@
 #include "host_actions_fuzzer.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
-
 #include <imgui.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>

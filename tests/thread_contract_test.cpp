@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/recorder.h"
 #include "host/simulated_host.h"
 #include "plugin/tallowmere.h"
 
@@ -88,6 +89,31 @@ TEST(ThreadContract, OneThreadForBothSidesAllowsEveryCall) {
   host::ThreadContract contract;
   for (const host::ThreadRule& rule : host::ThreadContractTable()) contract.Check(rule.operation);
   EXPECT_EQ(contract.Errors(), std::vector<std::string>{});
+}
+
+// A host that keeps no call log (the fuzzer's) still holds every call to the
+// contract; only the record is left out.
+TEST(ThreadContract, CallsAreCheckedWhetherOrNotTheLogKeepsThem) {
+  for (const bool keeping : {true, false}) {
+    SCOPED_TRACE(keeping ? "log kept" : "no log");
+    host::CallLog log;
+    host::Clock clock;
+    host::ThreadContract contract;
+    host::Recorder record(log, clock, &contract);
+    record.SetKeeping(keeping);
+    // Drawing on the canvas from the render thread is wrong.
+    std::promise<void> known;
+    std::thread render([&record, isKnown = known.get_future()]() mutable {
+      isKnown.wait();
+      record("DrawString", {{"text", std::string("Drink some water!")}});
+    });
+    contract.SetRenderThread(render.get_id());
+    known.set_value();
+    render.join();
+    EXPECT_EQ(contract.Errors(),
+              std::vector<std::string>{"DrawString called on the render thread"});
+    EXPECT_EQ(log.Size(), keeping ? 1u : 0u);
+  }
 }
 
 // The README's table of the host's threads says what the host enforces:
