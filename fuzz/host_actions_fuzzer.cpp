@@ -360,7 +360,8 @@ class Run {
   // or changed by quitting the game is a fault, wherever it lies.
   void Restart() {
     const bool wasLoaded = host_.IsLoaded();
-    const std::string saved = host::ConfigText(host_.Cvars());
+    static std::vector<std::string> saved;
+    SavedVariables(saved);
     host::ConfigRun run;
     std::string error;
     const bool restarted = host_.Restart(run, error);
@@ -373,7 +374,25 @@ class Run {
     FUZZ_CHECK(host_.IsLoaded());
     oracle_.AdoptStartedPlugin();
     // Without the plugin its variables were not in the file.
-    if (wasLoaded) FUZZ_CHECK(host::ConfigText(host_.Cvars()) == saved);
+    if (wasLoaded) {
+      static std::vector<std::string> restored;
+      SavedVariables(restored);
+      FUZZ_CHECK(restored == saved);
+    }
+  }
+
+  // The name and text of every variable the config file saves, in the file's
+  // order: the same as comparing the files' texts, without quoting values of
+  // a mebibyte twice. The buffers are kept from input to input.
+  void SavedVariables(std::vector<std::string>& into) {
+    std::size_t used = 0;
+    for (const host::ConsoleVariable* variable : host_.Cvars().Variables()) {
+      if (!variable->registration().flagB) continue;
+      if (into.size() < used + 2) into.resize(used + 2);
+      into[used++].assign(variable->registration().name);
+      into[used++].assign(variable->text());
+    }
+    into.resize(used);
   }
 
   // page #N: the label of the Nth control on the pages the host read, counted
