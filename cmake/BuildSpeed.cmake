@@ -9,7 +9,9 @@
 # gives <target> precompiled headers (the standard library and Dear ImGui,
 # and GoogleTest with GTEST) and a unity build: its sources compiled a few at
 # a time as one file. A source with compile options of its own is left out
-# of both. NO_UNITY keeps one compile per source.
+# of both, and one that includes <windows.h> out of the unity build (its
+# macros, min and max among them, would reach the sources after it). NO_UNITY
+# keeps one compile per source.
 #
 # The plugin's own sources (tallowmere_core, the module) get neither: the
 # Visual Studio project compiles them one by one without our headers, so a
@@ -36,6 +38,13 @@ function(tallowmere_compile_less target)
     if(own_options)
       set_source_files_properties("${source}" PROPERTIES
         SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+    get_filename_component(path "${source}" ABSOLUTE)
+    if(EXISTS "${path}" AND NOT IS_DIRECTORY "${path}")
+      file(STRINGS "${path}" windows_header REGEX "#[ \t]*include[ \t]*<windows\.h>")
+      if(windows_header)
+        set_source_files_properties("${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
     endif()
   endforeach()
   if(TALLOWMERE_PRECOMPILED_HEADERS)
