@@ -23,6 +23,10 @@ if(NOT _tallowmere_imgui_tree)
   endforeach()
 endif()
 
+# Which tree this build compiled (empty: the system library), for another
+# build that must be on the same one (tests/windows/CMakeLists.txt).
+set(TALLOWMERE_IMGUI_TREE "${_tallowmere_imgui_tree}" CACHE INTERNAL "")
+
 if(_tallowmere_imgui_tree)
   include(imgui_from_source)
   tallowmere_add_imgui_from_source(tallowmere_imgui "${_tallowmere_imgui_tree}")

@@ -7,9 +7,58 @@
 # Any memory error fails a test, and so does memory lost for good (definitely
 # or indirectly lost). Suppressions, each with its reason, are in
 # cmake/valgrind.supp; none may cover the module, the host or the tests.
+#
+# Memcheck plays each shipped scenario once, as the program plays it
+# (memcheck.scenario.<name>, with the transcript and its frames written).
+# The suite's tests that play the shipped scenarios again in-process run the
+# same code of ours, so memcheck leaves them out (they stay in ci, asan and
+# tsan); TALLOWMERE_MEMCHECK_LEFT_OUT lists them, and the README says why.
 include_guard(GLOBAL)
 
 option(TALLOWMERE_MEMCHECK "Add valgrind memcheck tests (label valgrind)" OFF)
+
+# GoogleTest names of the tests memcheck leaves out: each plays shipped
+# scenarios that memcheck.scenario.* plays already, through the same runner,
+# transcript and render-thread code.
+set(TALLOWMERE_MEMCHECK_LEFT_OUT
+  # Every scenario on one thread and on two; ThreadSanitizer judges the two.
+  RenderThreadScenarios.EveryShippedScenarioMakesTheSameCallsAsOnOneThread
+  # Every scenario with its frames in the transcript.
+  ShippedScenarioTest.EveryScenarioPlaysAndWritesWellFormedJsonLines
+  # online_match, display_notification, display_new_default and restart,
+  # each played to check its transcript.
+  ShippedScenarioTest.GoalBeforeAnyCountdownShowsNothing
+  ShippedScenarioTest.GoalDuringReplayShowsNothing
+  ShippedScenarioTest.MatchEndThenLeaveGivesExactlyOneMessage
+  ShippedScenarioTest.ToastWithNotificationsOffSwitchesThemOnJustForIt
+  ShippedScenarioTest.OverlayShowsFromItsSecondFrameAtTheLayoutsPlace
+  ShippedScenarioTest.RestartKeepsMethodListPickingAndScale)
+
+# What each memcheck test costs, in seconds under valgrind on a shared
+# 2-core machine (the memcheck preset's own timings of 2026-12-16, rounded;
+# the shards of tallowmere_sim_tests estimated from their tests' native
+# times, without the tests left out): ctest starts the dearest first, so no
+# long test is left to run alone on one core at the end. A test not listed
+# costs 30.
+set(TALLOWMERE_MEMCHECK_COSTS
+  tallowmere_sim_tests.shard0=600 tallowmere_sim_tests.shard1=250
+  tallowmere_sim_tests.shard2=200 tallowmere_sim_tests.shard3=500
+  tallowmere_tests.shard0=185 tallowmere_tests.shard1=165
+  tallowmere_tests.shard2=225 tallowmere_tests.shard3=150
+  scenario.online_match=150 scenario.layout=115 scenario.settings_page=95
+  scenario.display_new_default=80 scenario.silent_goals=75 scenario.display_default=65
+  scenario.display_notification=65 scenario.display_chat=50 scenario.picking_indexed=30
+  scenario.settings_page_render_thread=30 scenario.picking_combined=25 scenario.restart=25)
+
+function(_tallowmere_memcheck_cost test key)
+  foreach(entry IN LISTS TALLOWMERE_MEMCHECK_COSTS)
+    if(entry MATCHES "^${key}=(.*)$")
+      set_tests_properties(${test} PROPERTIES COST ${CMAKE_MATCH_1})
+      return()
+    endif()
+  endforeach()
+  set_tests_properties(${test} PROPERTIES COST 30)
+endfunction()
 
 function(tallowmere_add_memcheck_tests)
   if(NOT TALLOWMERE_MEMCHECK)
@@ -34,10 +83,9 @@ function(tallowmere_add_memcheck_tests)
 
   # The test programs that drive the module through the simulated host. They
   # are the longest runs by far, so each runs in shards, GoogleTest's own
-  # partition that puts every test in exactly one: side by side on the cores
-  # ctest is given, none is left to finish alone on one core at the end.
-  # First, so that ctest starts them before the shorter scenario runs; under
-  # valgrind tallowmere_sim_tests is the longer of the two.
+  # partition that puts every test in exactly one, side by side on the cores
+  # ctest is given.
+  list(JOIN TALLOWMERE_MEMCHECK_LEFT_OUT ":" left_out)
   set(shards 4)
   math(EXPR last_shard "${shards} - 1")
   foreach(tests IN ITEMS tallowmere_sim_tests tallowmere_tests)
@@ -46,9 +94,11 @@ function(tallowmere_add_memcheck_tests)
     endif()
     foreach(shard RANGE ${last_shard})
       set(name memcheck.${tests}.shard${shard})
-      add_test(NAME ${name} COMMAND ${memcheck} $<TARGET_FILE:${tests}> --gtest_brief=1)
+      add_test(NAME ${name} COMMAND ${memcheck} $<TARGET_FILE:${tests}> --gtest_brief=1
+                                    "--gtest_filter=-${left_out}")
       set_tests_properties(${name} PROPERTIES LABELS valgrind
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+      _tallowmere_memcheck_cost(${name} ${tests}.shard${shard})
     endforeach()
   endforeach()
 
@@ -56,10 +106,18 @@ function(tallowmere_add_memcheck_tests)
     file(GLOB scenarios CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/scenarios/*.scenario")
     foreach(scenario IN LISTS scenarios)
       get_filename_component(name "${scenario}" NAME_WE)
+      # The transcript with its frames, as the tests that leave memcheck
+      # write it; a scenario written for the render thread is played on one.
+      set(out "${PROJECT_BINARY_DIR}/memcheck-out")
+      file(MAKE_DIRECTORY "${out}")
+      set(options --out "${out}/${name}" --transcript "${out}/${name}.jsonl" --frames)
+      if(name MATCHES "render_thread")
+        list(APPEND options --render-thread)
+      endif()
       add_test(NAME memcheck.scenario.${name}
-               COMMAND ${memcheck} $<TARGET_FILE:tallowmere-sim>
-                       --out "${PROJECT_BINARY_DIR}/memcheck-out/${name}" "${scenario}")
+               COMMAND ${memcheck} $<TARGET_FILE:tallowmere-sim> ${options} "${scenario}")
       set_tests_properties(memcheck.scenario.${name} PROPERTIES LABELS valgrind)
+      _tallowmere_memcheck_cost(memcheck.scenario.${name} scenario.${name})
     endforeach()
   endif()
 endfunction()

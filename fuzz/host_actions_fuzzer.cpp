@@ -6,15 +6,20 @@
 #include "host_actions_fuzzer.h"
 
 #include <dlfcn.h>
+#include <imgui.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "action_script.h"
@@ -70,6 +75,45 @@ void BuildRepeatLine(std::string& line, const std::string& name, const std::stri
 
 bool guiOnItsOwnThread = false;
 
+// What a frame showed, in short: the canvas's strings, the overlay window's
+// text and place, and how much the GUI side drew.
+class FrameSummary {
+ public:
+  explicit FrameSummary(host::SimulatedHost& host) {
+    for (const host::CanvasString& drawn : host.ScreenCanvas().Strings()) {
+      Add(drawn.text);
+      Add(drawn.position.X, drawn.position.Y, drawn.color.R, drawn.color.G, drawn.color.B,
+          drawn.color.A, drawn.xScale, drawn.yScale, drawn.size.X, drawn.size.Y);
+      Add(drawn.dropShadow ? 1.0f : 0.0f);
+    }
+    const host::OverlayFrame& overlay = host.LastOverlay();
+    Add(overlay.text);
+    Add(overlay.drawn ? 1.0f : 0.0f, overlay.visible ? 1.0f : 0.0f, overlay.hidden ? 1.0f : 0.0f,
+        overlay.offScreen ? 1.0f : 0.0f, overlay.minX, overlay.minY, overlay.maxX, overlay.maxY,
+        overlay.windowX, overlay.windowY, overlay.boxX, overlay.boxY, overlay.boxWidth,
+        overlay.boxHeight, overlay.clipMaxX, overlay.clipMaxY);
+    // Dear ImGui's side is read where it is drawn.
+    host.OnGuiSide([this, &host] {
+      if (const ImDrawData* drawn = host.LastDrawData()) {
+        Add(static_cast<float>(drawn->CmdListsCount), static_cast<float>(drawn->TotalVtxCount),
+            static_cast<float>(drawn->TotalIdxCount));
+      }
+    });
+  }
+  bool operator==(const FrameSummary& other) const { return hash_ == other.hash_; }
+
+ private:
+  void Mix(std::size_t value) {
+    hash_ ^= value + 0x9e3779b97f4a7c15ULL + (hash_ << 6) + (hash_ >> 2);
+  }
+  void Add(const std::string& text) { Mix(std::hash<std::string_view>{}(text)); }
+  template <typename... Numbers>
+  void Add(Numbers... numbers) {
+    (Mix(std::hash<float>{}(numbers)), ...);
+  }
+  std::size_t hash_ = 0;
+};
+
 bool IsControl(host::SettingsKind kind) {
   switch (kind) {
     case host::SettingsKind::SameLine:
@@ -110,6 +154,9 @@ host::HostOptions Options(const char* configName) {
   options.screen = kStartScreen;
   options.configFile = ConfigFolder() / configName;
   options.renderThread = guiOnItsOwnThread;
+  // Nothing reads the host's call log here; every call is still held to
+  // the thread contract.
+  options.keepCallLog = false;
   return options;
 }
 
@@ -188,13 +235,19 @@ class Run {
     host_.Time().OnFrame([] {});
     host_.Log().Clear();
     // What stays behind in the host from one input to the next is what
-    // libFuzzer takes for a possible leak and checks at length.
+    // libFuzzer takes for a possible leak, and it runs the input again and
+    // then checks the whole heap: the warnings, and what the last frame
+    // showed (an empty frame, without the plugin, lets that go).
     host_.ClearWarnings();
+    host_.Settings().SetOpen(false);
+    host_.RenderFrame();
   }
 
   void Do(const fuzz::Action& action) {
     // Only this action's calls matter; frames clear the log as they go.
     host_.Log().Clear();
+    // Anything but time passing may change what the next frame shows.
+    if (action.op != fuzz::Op::Advance) changedSinceFrame_ = true;
     bool mayHaveSet = false;
     switch (action.op) {
       case fuzz::Op::Set:
@@ -307,7 +360,8 @@ class Run {
   // or changed by quitting the game is a fault, wherever it lies.
   void Restart() {
     const bool wasLoaded = host_.IsLoaded();
-    const std::string saved = host::ConfigText(host_.Cvars());
+    static std::vector<std::string> saved;
+    SavedVariables(saved);
     host::ConfigRun run;
     std::string error;
     const bool restarted = host_.Restart(run, error);
@@ -320,7 +374,25 @@ class Run {
     FUZZ_CHECK(host_.IsLoaded());
     oracle_.AdoptStartedPlugin();
     // Without the plugin its variables were not in the file.
-    if (wasLoaded) FUZZ_CHECK(host::ConfigText(host_.Cvars()) == saved);
+    if (wasLoaded) {
+      static std::vector<std::string> restored;
+      SavedVariables(restored);
+      FUZZ_CHECK(restored == saved);
+    }
+  }
+
+  // The name and text of every variable the config file saves, in the file's
+  // order: the same as comparing the files' texts, without quoting values of
+  // a mebibyte twice. The buffers are kept from input to input.
+  void SavedVariables(std::vector<std::string>& into) {
+    std::size_t used = 0;
+    for (const host::ConsoleVariable* variable : host_.Cvars().Variables()) {
+      if (!variable->registration().flagB) continue;
+      if (into.size() < used + 2) into.resize(used + 2);
+      into[used++].assign(variable->registration().name);
+      into[used++].assign(variable->text());
+    }
+    into.resize(used);
   }
 
   // page #N: the label of the Nth control on the pages the host read, counted
@@ -361,8 +433,22 @@ class Run {
     oracle_.AdoptStartedPlugin();
   }
 
+  // A frame with nothing new to draw is not drawn: when nothing but time
+  // has passed since the last frame (no action, no timer, no work waiting
+  // for the game side) and that frame showed what the one before it did,
+  // the plugin and Dear ImGui have settled, and the next frame shows the
+  // same again. Text drawn frame after frame is what made inputs slow.
   void OnFrame() {
+    const bool changed = changedSinceFrame_ || host_.Time().Fired() != timersAtLastFrame_;
+    if (!changed && settled_) return;
+    const std::uint64_t workBefore = host_.GameSideWorkRun();
     host_.RenderFrame();
+    FrameSummary summary(host_);
+    settled_ = !changed && lastFrame_ && summary == *lastFrame_;
+    lastFrame_.emplace(summary);
+    // Work the frame ran after drawing shows in the next one.
+    changedSinceFrame_ = host_.GameSideWorkRun() != workBefore;
+    timersAtLastFrame_ = host_.Time().Fired();
     OnFrameDrawn();
   }
 
@@ -394,6 +480,10 @@ class Run {
   host::SimulatedHost& host_;
   fuzz::MessageOracle& oracle_;
   int frames_ = 0;
+  bool changedSinceFrame_ = true;
+  bool settled_ = false;
+  std::uint64_t timersAtLastFrame_ = 0;
+  std::optional<FrameSummary> lastFrame_;
   std::size_t drawnBytes_ = 0;
   std::size_t repeatedBytes_ = 0;
 };

@@ -29,6 +29,7 @@ void PaintText(ImDrawList& drawList, ImFont* font, float pixels, ImVec2 origin, 
     drawList.AddText(font, pixels, origin, color, text.data(), text.data() + text.size());
     return;
   }
+  const float right = drawList.GetClipRectMax().x;
   const float bottom = drawList.GetClipRectMax().y;
   const float top = drawList.GetClipRectMin().y;
   const char* line = text.data();
@@ -37,7 +38,9 @@ void PaintText(ImDrawList& drawList, ImFont* font, float pixels, ImVec2 origin, 
     const void* newline = std::memchr(line, '\n', static_cast<std::size_t>(end - line));
     const char* lineEnd = newline ? static_cast<const char*>(newline) : end;
     float x = origin.x;
-    for (const char* piece = line; y + pixels >= top && piece < lineEnd;) {
+    // Glyphs only move right along a line: past the clip rectangle's right
+    // edge nothing more of it shows.
+    for (const char* piece = line; y + pixels >= top && piece < lineEnd && x <= right;) {
       const char* pieceEnd = lineEnd;
       if (static_cast<std::size_t>(lineEnd - piece) > kMaxBytesPerPiece) {
         pieceEnd = piece + kMaxBytesPerPiece;
@@ -60,13 +63,21 @@ void PaintText(ImDrawList& drawList, ImFont* font, float pixels, ImVec2 origin, 
 
 Vector2F Canvas::Measure(const std::string& text, float xScale, float yScale) const {
   if (!font_) return {};
-  const ImVec2 size =
-      font_->CalcTextSizeA(kBasePixels, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
-  return {size.x * xScale, size.y * yScale};
+  if (!measured_.valid || measured_.text != text) {
+    const ImVec2 size =
+        font_->CalcTextSizeA(kBasePixels, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+    measured_.text.assign(text);
+    measured_.width = size.x;
+    measured_.height = size.y;
+    measured_.valid = true;
+  }
+  return {measured_.width * xScale, measured_.height * yScale};
 }
 
 void Canvas::BeginFrame() {
   strings_.clear();
+  // The font's atlas may have been built again since.
+  measured_.valid = false;
 }
 
 void Canvas::Paint(ImDrawList& drawList, ImFont* font, const std::vector<CanvasString>& strings) {
@@ -95,8 +106,12 @@ Vector2 Canvas::GetSize() {
 }
 
 Vector2F Canvas::GetStringSize(const std::string& text, float xScale, float yScale) {
-  record_("GetStringSize",
-          {{"text", text}, {"xScale", double{xScale}}, {"yScale", double{yScale}}});
+  if (record_.Keeping()) {
+    record_("GetStringSize",
+            {{"text", text}, {"xScale", double{xScale}}, {"yScale", double{yScale}}});
+  } else {
+    record_("GetStringSize");
+  }
   return Measure(text, xScale, yScale);
 }
 
@@ -115,11 +130,15 @@ void Canvas::SetPosition(Vector2F position) {
 
 void Canvas::DrawString(const std::string& text, float xScale, float yScale, bool dropShadow,
                         bool wrapText) {
-  record_("DrawString", {{"text", text},
-                         {"xScale", double{xScale}},
-                         {"yScale", double{yScale}},
-                         {"dropShadow", dropShadow},
-                         {"wrapText", wrapText}});
+  if (record_.Keeping()) {
+    record_("DrawString", {{"text", text},
+                           {"xScale", double{xScale}},
+                           {"yScale", double{yScale}},
+                           {"dropShadow", dropShadow},
+                           {"wrapText", wrapText}});
+  } else {
+    record_("DrawString");
+  }
   strings_.push_back(CanvasString{text, position_, color_, xScale, yScale,
                                   Measure(text, xScale, yScale), dropShadow});
 }

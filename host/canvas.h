@@ -34,7 +34,10 @@ class Canvas final : public sdk::CanvasBackend {
 
   void SetSize(Vector2 size) { size_ = size; }
   Vector2 Size() const { return size_; }
-  void SetFont(ImFont* font) { font_ = font; }
+  void SetFont(ImFont* font) {
+    if (font != font_) measured_.valid = false;
+    font_ = font;
+  }
   // Measures text at these scales without recording a call.
   Vector2F Measure(const std::string& text, float xScale, float yScale) const;
 
@@ -56,6 +59,16 @@ class Canvas final : public sdk::CanvasBackend {
   Recorder& record_;
   Vector2 size_{1920, 1080};
   ImFont* font_ = nullptr;
+  // The last text measured in this frame and its size at scale 1: the
+  // plugin measures its text and then draws it, and measuring a long text
+  // costs far more than comparing it.
+  struct Measured {
+    bool valid = false;
+    std::string text;
+    float width = 0.0f;
+    float height = 0.0f;
+  };
+  mutable Measured measured_;
   LinearColor color_{255.0f, 255.0f, 255.0f, 255.0f};
   Vector2F position_;
   std::vector<CanvasString> strings_;

@@ -64,6 +64,7 @@ void Clock::Advance(double seconds) {
       std::pop_heap(timers_.begin(), timers_.end(), FiresLater);
       std::function<void()> callback = std::move(timers_.back().callback);
       timers_.pop_back();
+      ++fired_;
       callback();
     } else {
       ++framesSinceOrigin_;

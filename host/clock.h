@@ -28,6 +28,8 @@ class Clock {
   void Drop(int owner);
   std::size_t Pending() const { return timers_.size(); }
   std::size_t Pending(int owner) const;
+  // How many timers have fired so far.
+  std::uint64_t Fired() const { return fired_; }
 
   // Moves time forward, firing timers and frames as they fall due.
   void Advance(double seconds);
@@ -48,6 +50,7 @@ class Clock {
 
   Microseconds now_ = 0;
   std::uint64_t nextSequence_ = 0;
+  std::uint64_t fired_ = 0;
   std::vector<Timer> timers_;  // a heap by FiresLater
   int framesPerSecond_ = 60;
   Microseconds frameOrigin_ = 0;

@@ -26,13 +26,14 @@ void PluginServices::Draw(Canvas& canvas) {
   for (const auto& drawable : drawables) drawable(CanvasWrapper(&canvas));
 }
 
-void PluginServices::RunHandedOver() {
+std::size_t PluginServices::RunHandedOver() {
   std::vector<std::function<void(GameWrapper*)>> work;
   {
     const std::lock_guard<std::mutex> lock(handedOverLock_);
     work.swap(handedOver_);
   }
   for (const auto& piece : work) piece(wrapper_);
+  return work.size();
 }
 
 std::size_t PluginServices::HandedOverCount() const {

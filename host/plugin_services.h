@@ -61,7 +61,8 @@ class PluginServices final : public sdk::GameBackend {
   void Draw(Canvas& canvas);
   // The game thread's tick: runs the work handed over with Execute so far,
   // in the order it came. Work handed over meanwhile waits for the next tick.
-  void RunHandedOver();
+  // Returns how many pieces of work it ran.
+  std::size_t RunHandedOver();
   std::size_t HandedOverCount() const;
   void Release(bool keepPendingTimers = false);
 

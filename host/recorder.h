@@ -22,16 +22,22 @@ class Recorder {
     if (contract_) contract_->Check(name);
     // What the plugin asks while the render thread draws on its own falls at
     // no fixed point of the game's timeline: it is left out of the record.
-    if (RenderThread::InFreeFrame()) return;
+    if (!keeping_ || RenderThread::InFreeFrame()) return;
     log_.Record(clock_.Now(), std::move(name), std::move(arguments), inFrame_);
   }
   void SetInFrame(bool inFrame) { inFrame_ = inFrame; }
+  // Without a log the calls are still checked against the thread contract.
+  // A caller whose arguments cost a copy of a long text builds them only
+  // while the log is kept.
+  void SetKeeping(bool keeping) { keeping_ = keeping; }
+  bool Keeping() const { return keeping_; }
 
  private:
   CallLog& log_;
   const Clock& clock_;
   ThreadContract* contract_;
   bool inFrame_ = false;
+  bool keeping_ = true;
 };
 
 }  // namespace host

@@ -67,6 +67,7 @@ SimulatedHost::SimulatedHost(HostOptions options)
       gui_(record_, options_.fontsFolder),
       canvas_(record_),
       screen_(options_.screen) {
+  record_.SetKeeping(options_.keepCallLog);
   clock_.SetFrameRate(options_.framesPerSecond);
   clock_.OnFrame([this] { RenderFrame(); });
   console_.AddHostVariable(
@@ -318,7 +319,8 @@ void SimulatedHost::RunGameSideQueues() {
     for (std::string& line : settingsChanges_.Drain()) commands.push_back(std::move(line));
   }
   for (const std::string& line : commands) console_.Execute(line);
-  if (services_) services_->RunHandedOver();
+  gameSideWorkRun_ += commands.size();
+  if (services_) gameSideWorkRun_ += services_->RunHandedOver();
 }
 
 SimulatedHost::PluginRequest SimulatedHost::ReadPluginCommand(const std::string& arguments) const {
@@ -437,7 +439,7 @@ SimulatedHost::GuiFrameInput SimulatedHost::GameFrameForGui() {
   input.height = static_cast<float>(screen_.Y);
   input.deltaSeconds = rate > 0 ? 1.0f / static_cast<float>(rate) : 1.0f / 60.0f;
   input.window = windowOpen_ ? window_ : nullptr;
-  input.canvas = canvas_.Strings();
+  if (renderThread_) input.canvas = canvas_.Strings();
   input.settingsOpen = settings_.IsOpen();
   if (input.settingsOpen) input.settingsValues = ShownSettingsValues();
   return input;
@@ -499,7 +501,8 @@ void SimulatedHost::DrawGuiSide(const GuiFrameInput& input, bool inStep) {
     // the host's stores into bound cells stay serialised against the game.
     if (inStep && renderThread_) SetSettingsVariables();
   }
-  Canvas::Paint(*ImGui::GetBackgroundDrawList(), gui_.CanvasFont(), input.canvas);
+  Canvas::Paint(*ImGui::GetBackgroundDrawList(), gui_.CanvasFont(),
+                renderThread_ ? input.canvas : canvas_.Strings());
   ImDrawData* drawData = gui_.EndFrame();
   if (!inStep) return;
   // Free frames reuse the context's draw lists, so with a render thread the

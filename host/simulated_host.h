@@ -49,6 +49,11 @@ struct HostOptions {
   // frame) on a render thread of its own, as the game does, while hooks,
   // timers, drawables and the console stay on the calling thread.
   bool renderThread = false;
+  // Keeps every call the plugin makes in Log(). A host that never reads the
+  // log (the fuzzer's) saves copying each call's arguments, a long text
+  // drawn on every frame among them; the thread contract is checked either
+  // way.
+  bool keepCallLog = true;
 };
 
 // What the overlay window showed on the last frame.
@@ -181,6 +186,10 @@ class SimulatedHost {
   std::vector<std::string> TakeNewContractErrors() { return contract_.TakeNewErrors(); }
 
   CallLog& Log() { return log_; }
+  // How many pieces of work the game side has run between callbacks so
+  // far: what the plugin handed over to the game thread, and the settings
+  // window's commands.
+  std::uint64_t GameSideWorkRun() const { return gameSideWorkRun_; }
   Clock& Time() { return clock_; }
   Console& Cvars() { return console_; }
   GameState& Game() { return game_; }
@@ -222,6 +231,8 @@ class SimulatedHost {
     float height = 0.0f;
     float deltaSeconds = 0.0f;
     BakkesMod::Plugin::PluginWindow* window = nullptr;  // null while closed
+    // A copy of the canvas's strings for a render thread; on one thread the
+    // GUI side paints the canvas's own.
     std::vector<CanvasString> canvas;
     // The settings window, with the values copied on the game side.
     bool settingsOpen = false;
@@ -288,6 +299,7 @@ class SimulatedHost {
   ConsoleLineQueue settingsChanges_;
   // Commands of the window's buttons, from the GUI side to the game's.
   std::vector<std::string> settingsCommands_;
+  std::uint64_t gameSideWorkRun_ = 0;
   std::vector<std::string> warnings_;
   std::map<std::string, FiredEvent> firedSinceLoad_;
   std::uint64_t firedCount_ = 0;

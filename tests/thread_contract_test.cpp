@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/recorder.h"
 #include "host/simulated_host.h"
 #include "plugin/tallowmere.h"
 
@@ -135,6 +136,31 @@ TEST(ThreadContract, TheTableListsEveryNameTheHostRecordsAndNoOther) {
   for (const std::string& name : listed) {
     EXPECT_TRUE(recorded.count(name))
         << name << " is in the table but the host records no such call";
+  }
+}
+
+// A host that keeps no call log (the fuzzer's) still holds every call to the
+// contract; only the record is left out.
+TEST(ThreadContract, CallsAreCheckedWhetherOrNotTheLogKeepsThem) {
+  for (const bool keeping : {true, false}) {
+    SCOPED_TRACE(keeping ? "log kept" : "no log");
+    host::CallLog log;
+    host::Clock clock;
+    host::ThreadContract contract;
+    host::Recorder record(log, clock, &contract);
+    record.SetKeeping(keeping);
+    // Drawing on the canvas from the render thread is wrong.
+    std::promise<void> known;
+    std::thread render([&record, isKnown = known.get_future()]() mutable {
+      isKnown.wait();
+      record("DrawString", {{"text", std::string("Drink some water!")}});
+    });
+    contract.SetRenderThread(render.get_id());
+    known.set_value();
+    render.join();
+    EXPECT_EQ(contract.Errors(),
+              std::vector<std::string>{"DrawString called on the render thread"});
+    EXPECT_EQ(log.Size(), keeping ? 1u : 0u);
   }
 }
 
