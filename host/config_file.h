@@ -53,10 +53,12 @@ struct ConfigRun {
 constexpr std::size_t kMaxConfigBytes = 16u << 20;
 constexpr std::size_t kMaxConfigLineBytes = 4u << 20;
 
-enum class ConfigRead { Read, CannotRead, TooLarge };
+enum class ConfigRead { Read, CannotRead, TooLarge, Refused };
 // Every line of a config file, each ended by a LF, without a byte order mark
 // or CRs. CannotRead with "cannot read config 'FILE': why"; TooLarge, for a
-// file or a line over its limit, with "FILE:LINE: reason".
+// file or a line over its limit, with "FILE:LINE: reason"; Refused, for a
+// named pipe or a device ("cannot read config 'FILE': why") or a file in
+// which nothing is text ("FILE: nothing in it is text").
 ConfigRead ReadConfigFile(const std::filesystem::path& file, std::string& lines,
                           std::string& error);
 

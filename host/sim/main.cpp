@@ -7,6 +7,7 @@
 
 #include "line_reader.h"
 #include "options.h"
+#include "quoted.h"
 #include "runner.h"
 #include "scenario.h"
 #include "simulated_host.h"
@@ -84,7 +85,7 @@ std::string WhyNotWritable(const std::filesystem::path& file) {
 }
 
 int Fail(const std::string& message, int status) {
-  std::cerr << "tallowmere-sim: " << message << '\n';
+  std::cerr << "tallowmere-sim: " << host::Printable(message) << '\n';
   return status;
 }
 
@@ -105,13 +106,19 @@ int main(int argc, char** argv) {
   const std::string& scenarioPath = options.scenarioPath;
   std::error_code code;
   std::ifstream scenarioFile;
-  if (!host::OpenForReading(scenarioPath, scenarioFile, error)) {
-    return Fail("cannot read scenario '" + scenarioPath + "': " + error, kFailure);
+  switch (host::OpenForReading(scenarioPath, scenarioFile, error)) {
+    case host::Opening::Opened:
+      break;
+    case host::Opening::CannotRead:
+      return Fail("cannot read scenario '" + scenarioPath + "': " + error, kFailure);
+    case host::Opening::NotRegularFile:
+      return Fail("cannot read scenario '" + scenarioPath + "': " + error, kBadInput);
   }
   sim::Scenario scenario;
   sim::ScenarioError bad;
   if (!sim::ParseScenario(scenarioFile, scenario, bad)) {
-    std::cerr << scenarioPath << ':' << bad.line << ": " << bad.reason << '\n';
+    std::cerr << host::Printable(scenarioPath) << ':' << bad.line << ": "
+              << host::Printable(bad.reason) << '\n';
     return kBadInput;
   }
 
@@ -127,6 +134,7 @@ int main(int argc, char** argv) {
       case host::ConfigRead::CannotRead:
         return Fail(error, kFailure);
       case host::ConfigRead::TooLarge:
+      case host::ConfigRead::Refused:
         return Fail(error, kBadInput);
     }
   }
@@ -199,7 +207,7 @@ int main(int argc, char** argv) {
     const int line = runner.FailedLine();
     std::cerr << scenarioPath;
     if (line > 0) std::cerr << ':' << line;
-    std::cerr << ": " << error << '\n';
+    std::cerr << ": " << host::Printable(error) << '\n';
     return kFailure;
   }
   if (!saved) return Fail(exitError, kFailure);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "numbers.h"
+#include "quoted.h"
 
 namespace sim {
 
@@ -59,7 +60,9 @@ void TimelinePrinter::Flush() {
 void TimelinePrinter::OnStep(double time, const Step& step) {
   // Time passing shows in the time column; a wait is not an event.
   if (step.kind == StepKind::Wait) return;
-  Add(Entry{time, step.source, false});
+  // The scenario's own line, repeated as a config file's lines are: in part
+  // when it is long, and never a byte that could steer the terminal.
+  Add(Entry{time, host::Echoed(step.source), false});
 }
 
 void TimelinePrinter::OnCall(const host::Call& call) {
@@ -116,7 +119,9 @@ void TimelinePrinter::Write(const Entry& entry) {
   std::snprintf(stamp, sizeof stamp, "%9s  ", Seconds(entry.time).c_str());
   out_ << stamp << (entry.consequence ? "  " : "");
   if (!entry.sight) {
-    out_ << entry.text << '\n';
+    // Notes and errors quote inputs already; what they quote whole (a
+    // console's answer, a page's label, a file name) is written out here.
+    out_ << host::Printable(entry.text) << '\n';
     return;
   }
   const VisibleMessage& message = entry.message;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <fstream>
@@ -126,11 +127,15 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
       {"zero frame rate", {"--fps", "0", plain}, 2, "--fps takes a whole number"},
       {"frame rate not a number", {"--fps", "fast", plain}, 2, "--fps takes a whole number"},
       {"frames without a transcript", {"--frames", plain}, 2, "give --transcript FILE too"},
-      {"endless scenario", {"/dev/zero"}, 2, "/dev/zero:1: this line is longer than"},
+      {"endless scenario",
+       {"/dev/zero"},
+       2,
+       "cannot read scenario '/dev/zero': it is a character device, and only a regular file is "
+       "read"},
       {"endless config",
        {"--config", "/dev/zero", plain},
        2,
-       "tallowmere-sim: /dev/zero:1: this line is longer than the 4194304 bytes a line may be"},
+       "tallowmere-sim: cannot read config '/dev/zero': it is a character device"},
       {"transcript onto the scenario itself",
        {"--transcript", (folder_.Path() / "." / "plain.scenario").string(), plain},
        2,
@@ -192,24 +197,99 @@ TEST_F(SimProgramTest, HelpShowsUsage) {
   EXPECT_TRUE(outcome.err.empty());
 }
 
-// An endless settings page beside the program stops it before anything
-// plays, as an endless scenario does. The program finds its plugin and its
-// pages beside itself, so a copy of the two is run in a folder of its own.
-TEST_F(SimProgramTest, AnEndlessSettingsPageIsABadInput) {
+// What is not a text file stops the program before anything plays, with
+// status 2: a named pipe (which nothing writes to, so reading it would wait
+// forever), a device, a binary file. As the config file, as the scenario, or
+// as a settings page beside the program: the program finds its plugin and
+// its pages beside itself, so a copy of the two is run in a folder of its
+// own.
+TEST_F(SimProgramTest, WhatIsNotATextFileIsRefused) {
   const std::filesystem::path copy = folder_.Path() / "game";
-  std::filesystem::create_directories(copy / "plugins" / "settings");
+  const std::filesystem::path pages = copy / "plugins" / "settings";
+  std::filesystem::create_directories(pages);
   std::filesystem::copy_file(TALLOWMERE_SIM_PATH, copy / "tallowmere-sim");
   std::filesystem::copy_file(ModulePath(), copy / ModulePath().filename());
-  std::filesystem::create_symlink("/dev/zero", copy / "plugins" / "settings" / "zero.set");
   const std::string plain = Write("plain.scenario", "wait 0.1\n");
-  const Outcome outcome = RunProgram((copy / "tallowmere-sim").string(),
-                                     {"--out", (folder_.Path() / "out").string(), plain});
-  ASSERT_TRUE(outcome.exited) << "crashed";
-  EXPECT_EQ(outcome.status, 2);
-  EXPECT_EQ(outcome.err,
-            "tallowmere-sim: " + (copy / "plugins" / "settings" / "zero.set").string() +
-                ":1: this line is longer than the 65536 bytes a line may be\n");
-  EXPECT_TRUE(outcome.out.empty()) << "nothing played";
+  const std::filesystem::path pipe = folder_.Path() / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string binary = Write("binary.cfg", std::string("\x7F"
+                                                             "ELF\x02\x01\x01\0\0\0\n\xFF\xFE",
+                                                             15));
+  const std::string out = (folder_.Path() / "out").string();
+  struct Case {
+    const char* name;
+    std::filesystem::path page;  // a settings page beside the program, when not empty
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"pipe as the scenario",
+       {},
+       {pipe.string()},
+       "tallowmere-sim: cannot read scenario '" + pipe.string() +
+           "': it is a named pipe, and only a regular file is read\n"},
+      {"pipe as the config",
+       {},
+       {"--config", pipe.string(), "--out", out, plain},
+       "tallowmere-sim: cannot read config '" + pipe.string() +
+           "': it is a named pipe, and only a regular file is read\n"},
+      {"binary config",
+       {},
+       {"--config", binary, "--out", out, plain},
+       "tallowmere-sim: " + binary +
+           ": nothing in it is text; a config file holds console lines\n"},
+      {"pipe as a page",
+       pipe,
+       {"--out", out, plain},
+       "tallowmere-sim: " + (pages / "a.set").string() +
+           ": cannot be read: it is a named pipe, and only a regular file is read\n"},
+      {"endless page",
+       "/dev/zero",
+       {"--out", out, plain},
+       "tallowmere-sim: " + (pages / "a.set").string() +
+           ": cannot be read: it is a character device, and only a regular file is read\n"},
+      {"binary page",
+       binary,
+       {"--out", out, plain},
+       "tallowmere-sim: " + (pages / "a.set").string() +
+           ": nothing in it is text; a settings page is a text file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(pages / "a.set");
+    if (!c.page.empty()) std::filesystem::create_symlink(c.page, pages / "a.set");
+    const Outcome outcome = RunProgram((copy / "tallowmere-sim").string(), c.arguments);
+    ASSERT_TRUE(outcome.exited) << "crashed";
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, c.error);
+    EXPECT_TRUE(outcome.out.empty()) << "nothing played";
+  }
+}
+
+// A scenario's line, a console's answer and a config line that hold an
+// escape sequence or bytes that are not UTF-8 reach the terminal written
+// out, never raw.
+TEST_F(SimProgramTest, BytesThatAreNotTextAreWrittenOut) {
+  const std::string config =
+      Write("player.cfg", "message_scale 2\ngoal_messages \"\x1B[31mred\xFF\"\n");
+  const std::string scenario = Write("escape.scenario",
+                                     "> game_finished_messages \"\x1B[2J\xC3\"\n"
+                                     "> game_finished_messages\n"
+                                     "> goal_messages\n"
+                                     "wait 0.1\n");
+  const Outcome outcome =
+      Run({"--config", config, "--out", (folder_.Path() / "out").string(), scenario});
+  ASSERT_TRUE(outcome.exited);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out.find('\x1B'), std::string::npos) << outcome.out;
+  EXPECT_EQ(outcome.out.find('\xFF'), std::string::npos) << outcome.out;
+  for (const std::string& expected :
+       std::vector<std::string>{"restored goal_messages \"\\x1B[31mred\\xFF\"\n",
+                                "> game_finished_messages \"\\x1B[2J\\xC3\"\n",
+                                "console: game_finished_messages = \"\\x1B[2J\\xC3\"\n",
+                                "console: goal_messages = \"\\x1B[31mred\\xFF\"\n"}) {
+    EXPECT_NE(outcome.out.find(expected), std::string::npos) << expected << "\n" << outcome.out;
+  }
 }
 
 // What the console and the config file repeat stays on its line and says
