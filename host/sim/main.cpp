@@ -122,6 +122,9 @@ int main(int argc, char** argv) {
     return kBadInput;
   }
 
+  if (!sim::FramesFit(scenario, options.framesPerSecond, error)) {
+    return Fail(scenarioPath + ": " + error, kBadInput);
+  }
   if (options.preview && !sim::PictureFits(scenario.finalScreen, error)) {
     return Fail("--preview takes pictures, and " + error, kBadInput);
   }
@@ -139,7 +142,10 @@ int main(int argc, char** argv) {
     }
   }
 
-  // Everything that will be written is opened before anything plays.
+  // Everything that will be written is opened before anything plays. The
+  // output folder first: it takes the host's config file at the end of every
+  // run, and the transcript may be meant to go in it.
+  if (!PrepareOutputFolder(options.outputFolder, error)) return Fail(error, kFailure);
   std::ofstream transcriptFile;
   std::ostream* transcript = nullptr;
   if (options.transcriptPath == "-") {
@@ -172,8 +178,6 @@ int main(int argc, char** argv) {
                 << sim::ScreenshotComposer::WhyUnavailable() << '\n';
     }
   }
-  // The output folder takes the host's config file at the end of every run.
-  if (!PrepareOutputFolder(options.outputFolder, error)) return Fail(error, kFailure);
 
   host::HostOptions hostOptions;
   hostOptions.modulePath = ModulePath();

@@ -8,6 +8,7 @@
 #include "console.h"
 #include "event_names.h"
 #include "line_reader.h"
+#include "numbers.h"
 #include "quoted.h"
 
 namespace sim {
@@ -321,6 +322,25 @@ bool Scenario::TakesShots() const {
   for (const Step& step : steps) {
     if (step.kind == StepKind::Shot || step.kind == StepKind::SettingsShot) return true;
   }
+  return false;
+}
+
+double Scenario::WaitSeconds() const {
+  double seconds = 0.0;
+  for (const Step& step : steps) {
+    if (step.kind == StepKind::Wait) seconds += step.seconds;
+  }
+  return seconds;
+}
+
+bool FramesFit(const Scenario& scenario, int framesPerSecond, std::string& reason) {
+  const double seconds = scenario.WaitSeconds();
+  const double frames = seconds * framesPerSecond;
+  if (frames <= static_cast<double>(kMaxRunFrames)) return true;
+  reason = "the scenario waits " + host::FormatNumber(static_cast<float>(seconds)) +
+           " seconds in all, " + std::to_string(static_cast<long long>(frames)) + " frames at " +
+           std::to_string(framesPerSecond) + " frames per second; a run draws at most " +
+           std::to_string(kMaxRunFrames) + " frames (an hour at 1000 frames per second)";
   return false;
 }
 

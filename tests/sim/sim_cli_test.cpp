@@ -89,6 +89,7 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
   const std::string plain = Write("plain.scenario", "wait 0.1\n");
   const std::string unloads = Write("unloads.scenario", "wait 0.1\n> plugin unload\n");
   const std::string huge = Write("huge.scenario", "screen 16384x16384\nwait 0.1\n");
+  const std::string long_ = Write("long.scenario", "wait 3600\nwait 0.5\n");
   const std::string missing = (folder_.Path() / "missing.scenario").string();
   const std::string noFolder = (folder_.Path() / "no" / "such" / "t.jsonl").string();
 
@@ -145,6 +146,12 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
        2,
        "a picture of 16384x16384 is larger than a shot may be"},
       {"long option", {"--" + std::string(4000, 'o'), plain}, 2, "...' (4002 bytes)"},
+      {"waits longer than a run may be",
+       {"--fps", "1000", long_},
+       2,
+       "tallowmere-sim: " + long_ +
+           ": the scenario waits 3600.5 seconds in all, 3600500 frames at 1000 frames per "
+           "second; a run draws at most 3600000 frames (an hour at 1000 frames per second)\n"},
   };
   std::string needPictures;
   for (const Case& c : cases) {
@@ -170,6 +177,16 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
   }
 }
 
+// The output folder is made before the transcript is opened in it.
+TEST_F(SimProgramTest, TheTranscriptMayGoInTheOutputFolder) {
+  const std::string plain = Write("plain.scenario", "wait 0.1\n");
+  const std::filesystem::path out = folder_.Path() / "o";
+  const Outcome outcome =
+      Run({"--out", out.string(), "--transcript", (out / "t.jsonl").string(), plain});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_FALSE(ReadFile(out / "t.jsonl").empty());
+}
+
 // A timeline or transcript that cannot be written is a failure, not a
 // success with nothing to show.
 TEST_F(SimProgramTest, AFailedWriteOfTheOutputExitsWithOne) {
@@ -190,6 +207,14 @@ TEST_F(SimProgramTest, HelpShowsUsage) {
   const Outcome outcome = Run({"--help"});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_NE(outcome.out.find("Usage: tallowmere-sim [options] SCENARIO"), std::string::npos);
+  EXPECT_EQ(Run({"-h"}).out, outcome.out);
+  // Everything a scenario may hold, and every limit a run meets.
+  for (const char* part :
+       {"-h, --help", "NAME alone prints its value", "writeconfig", "plugin load|unload|reload",
+        "at most\n                     3600 seconds a wait", "each side 1 to 16384",
+        "A run draws at most 3600000 frames", "not a regular file (a named pipe, a device)"}) {
+    EXPECT_NE(outcome.out.find(part), std::string::npos) << part << "\n" << outcome.out;
+  }
   EXPECT_NE(outcome.out.find("--fps N            frames per second of the simulated game, a "
                              "whole number\n                     from 1 to 1000 (default 60)"),
             std::string::npos)
