@@ -97,6 +97,7 @@ Vector2 Canvas::GetSize() {
 Vector2F Canvas::GetStringSize(const std::string& text, float xScale, float yScale) {
   record_("GetStringSize",
           {{"text", text}, {"xScale", double{xScale}}, {"yScale", double{yScale}}});
+  if (textHook_) textHook_(text);
   return Measure(text, xScale, yScale);
 }
 
@@ -120,6 +121,7 @@ void Canvas::DrawString(const std::string& text, float xScale, float yScale, boo
                          {"yScale", double{yScale}},
                          {"dropShadow", dropShadow},
                          {"wrapText", wrapText}});
+  if (textHook_) textHook_(text);
   strings_.push_back(CanvasString{text, position_, color_, xScale, yScale,
                                   Measure(text, xScale, yScale), dropShadow});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ class Canvas final : public sdk::CanvasBackend {
   void SetSize(Vector2 size) { size_ = size; }
   Vector2 Size() const { return size_; }
   void SetFont(ImFont* font) { font_ = font; }
+  // Called with every text before it is measured, so the font can take on
+  // the glyphs it needs first.
+  void SetTextHook(std::function<void(const std::string&)> hook) { textHook_ = std::move(hook); }
   // Measures text at these scales without recording a call.
   Vector2F Measure(const std::string& text, float xScale, float yScale) const;
 
@@ -56,6 +60,7 @@ class Canvas final : public sdk::CanvasBackend {
   Recorder& record_;
   Vector2 size_{1920, 1080};
   ImFont* font_ = nullptr;
+  std::function<void(const std::string&)> textHook_;
   LinearColor color_{255.0f, 255.0f, 255.0f, 255.0f};
   Vector2F position_;
   std::vector<CanvasString> strings_;

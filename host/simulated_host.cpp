@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "glyphs.h"
 #include "numbers.h"
 #include "quoted.h"
 
@@ -69,6 +70,7 @@ SimulatedHost::SimulatedHost(HostOptions options)
       screen_(options_.screen) {
   clock_.SetFrameRate(options_.framesPerSecond);
   clock_.OnFrame([this] { RenderFrame(); });
+  canvas_.SetTextHook([this](const std::string& text) { PrepareCanvasText(text); });
   console_.AddHostVariable(
       {kNotificationsCvar, "1", "Show notifications", true, true, 0.0f, true, 1.0f, true});
   console_.OnMenuCommand([this](bool open, const std::string& name) { OnMenuCommand(open, name); });
@@ -382,6 +384,10 @@ void SimulatedHost::FireEvent(const std::string& eventName) {
   services_->Fire(eventName);
 }
 
+void SimulatedHost::PrepareCanvasText(const std::string& text) {
+  if (gui_.CanvasLacksGlyphsFor(text)) OnGuiSide([&] { gui_.AddCanvasGlyphsFor(text); });
+}
+
 void SimulatedHost::OnGuiSide(const std::function<void()>& work) {
   if (renderThread_) {
     renderThread_->RunInStep(work);
@@ -527,6 +533,8 @@ void SimulatedHost::InspectOverlay(OverlayFrame& overlay) {
   const ImVector<ImDrawVert>& vertices = window->DrawList->VtxBuffer;
   if (vertices.empty()) return;
   overlay.visible = true;
+  // The log stops a line at a NUL; the glyphs drawn say what came after.
+  overlay.text = TextPastNuls(*window->DrawList, overlay.boxX, overlay.boxY, overlay.text);
   overlay.minX = overlay.maxX = vertices[0].pos.x;
   overlay.minY = overlay.maxY = vertices[0].pos.y;
   for (const ImDrawVert& vertex : vertices) {

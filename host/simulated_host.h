@@ -150,6 +150,10 @@ class SimulatedHost {
   // the render thread if there is one. Anything that reads the host's
   // Dear ImGui context (pictures) goes through here.
   void OnGuiSide(const std::function<void()>& work);
+  // Gives the canvas font the glyphs `text` needs before it is measured or
+  // drawn (Gui::AddCanvasGlyphsFor): the canvas, the game's toasts and its
+  // chat box draw in it. On the game thread.
+  void PrepareCanvasText(const std::string& text);
   RenderThread* GuiThread() { return renderThread_.get(); }
   void FireEvent(const std::string& eventName);
   // The game events fired since the plugin was last loaded, each with the

@@ -68,6 +68,9 @@ std::string SourcesNote(host::SimulatedHost& host) {
   return "module: " + full(host.ModulePath()) + "\nsettings pages: " + full(host.SettingsFolder()) +
          "\ncanvas, toast and chat font: " +
          (canvasFont.empty() ? std::string("Dear ImGui's own") : full(canvasFont)) +
+         (host.Interface().CanvasCjkFontFile().empty()
+              ? std::string(canvasFont.empty() ? "" : ", without a CJK font (fonts-wqy-microhei)")
+              : ", with " + full(host.Interface().CanvasCjkFontFile())) +
          "\noverlay font file: " +
          (overlayFont.empty() ? std::string("none, Dear ImGui's own stands in")
                               : full(overlayFont));

@@ -23,13 +23,22 @@ std::string Size(const Rect& rect) {
   return host::FormatPixels(rect.width) + "x" + host::FormatPixels(rect.height);
 }
 
-// " (1 character has no glyph in the overlay's font and shows as ?)"
+// " (1 character has no glyph in the overlay's font and shows as ?)"; by
+// the other methods, drawn in the game's own fonts, which this host does
+// not have: " (1 character is in none of this host's fonts and shows as ? in
+// pictures; the game's own font decides whether it shows)"
 std::string MissingGlyphs(const VisibleMessage& message) {
   if (message.missingGlyphs == 0) return {};
   const bool one = message.missingGlyphs == 1;
-  return " (" + std::to_string(message.missingGlyphs) +
-         (one ? " character has" : " characters have") + " no glyph in " + FontOf(message.method) +
-         (one ? " and shows as ?)" : " and show as ?)");
+  const std::string count = std::to_string(message.missingGlyphs);
+  if (message.method == "NewDefault") {
+    return " (" + count + (one ? " character has" : " characters have") + " no glyph in " +
+           FontOf(message.method) + (one ? " and shows as ?)" : " and show as ?)");
+  }
+  return " (" + count + (one ? " character is" : " characters are") +
+         " in none of this host's fonts and " + (one ? "shows" : "show") +
+         " as ? in pictures; the game's own font decides whether " +
+         (one ? "it shows)" : "they show)");
 }
 
 // ", cut at the screen's edge: (0, 359), 960x80 of it shows"
