@@ -266,7 +266,8 @@ void SimulatedHost::NoteSliderClamp(const std::string& label, const std::string&
       if (!slider || item.label != label) continue;
       const ConsoleVariable* variable = console_.Find(item.cvar);
       float asked = 0.0f;
-      if (!variable || !ParseNumber(typed, asked) || !std::isfinite(asked) ||
+      // An infinite number goes to the slider's end like any other past it.
+      if (!variable || !ParseNumber(typed, asked) || std::isnan(asked) ||
           asked == variable->number()) {
         return;
       }
@@ -309,7 +310,15 @@ void SimulatedHost::RunGameSideQueues() {
   if (!renderThread_) {
     for (std::string& line : settingsChanges_.Drain()) commands.push_back(std::move(line));
   }
-  for (const std::string& line : commands) console_.Execute(line);
+  for (const std::string& line : commands) {
+    const Console::Outcome outcome = console_.Execute(line);
+    // A command a page's button runs answers as it answers in the console
+    // ("plugin unloaded"); a variable a control sets is noted elsewhere.
+    if ((outcome == Console::Outcome::Plugin || outcome == Console::Outcome::Command) &&
+        !console_.Reply().empty()) {
+      Remark("console: " + console_.Reply());
+    }
+  }
   if (services_) services_->RunHandedOver();
 }
 

@@ -400,6 +400,26 @@ TEST_F(SettingsFolderTest, RefreshReadsTheFolderAgain) {
   EXPECT_TRUE(host->Warnings().empty());
 }
 
+// What a page's control did is on the record: a slider typed past its end,
+// infinitely far among them, notes the value it became, and a button that
+// runs a console command notes the console's answer, a plugin unloaded
+// among them.
+TEST_F(SettingsFolderTest, ControlsSayWhatTheyDid) {
+  Write("a.set", "Page\n4|Text size|message_scale|0|10\n0|Unload|plugin unload\n");
+  host->Execute("cl_settings_refreshplugins");
+  std::vector<std::string> remarks;
+  host->OnRemark([&](const std::string& remark) { remarks.push_back(remark); });
+  std::string error;
+  ASSERT_TRUE(host->OperateSettings("Text size", true, "inf", error)) << error;
+  ASSERT_TRUE(host->OperateSettings("Text size", true, "-inf", error)) << error;
+  ASSERT_TRUE(host->OperateSettings("Unload", false, "", error)) << error;
+  EXPECT_FALSE(host->IsLoaded());
+  const std::vector<std::string> expected{"settings: \"Text size\" inf \u2192 10 (its maximum)",
+                                          "settings: \"Text size\" -inf \u2192 0 (its minimum)",
+                                          "console: plugin unloaded"};
+  EXPECT_EQ(remarks, expected);
+}
+
 TEST(SettingsText, VariablesBetweenDollarsShowTheirValues) {
   const auto valueOf = [](const std::string& cvar, std::string& value) {
     if (cvar != "a") return false;
