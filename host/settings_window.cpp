@@ -10,10 +10,17 @@
 
 #include "console.h"
 #include "numbers.h"
+#include "quoted.h"
 
 namespace host {
 
 namespace {
+
+// A page's file name as a plugin's name is compared: in any case.
+std::string Lowercase(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return text;
+}
 
 constexpr float kMargin = 60.0f;
 constexpr float kLargestWidth = 980.0f;
@@ -146,9 +153,43 @@ std::vector<std::string> ConsoleLineQueue::Drain() {
 
 void SettingsWindow::SetPages(std::vector<SettingsPage> pages) {
   std::lock_guard<std::mutex> lock(mutex_);
+  const std::filesystem::path shown =
+      selected_ < pages_.size() ? pages_[selected_].file : std::filesystem::path();
   pages_ = std::move(pages);
+  selected_ = pages_.size();
+  for (std::size_t i = 0; i < pages_.size() && !shown.empty(); ++i) {
+    if (pages_[i].file == shown) selected_ = i;
+  }
+  for (std::size_t i = 0; i < pages_.size() && selected_ == pages_.size(); ++i) {
+    if (Lowercase(pages_[i].file.stem().string()) == homePage_) selected_ = i;
+  }
   if (selected_ >= pages_.size()) selected_ = 0;
   editing_.clear();
+}
+
+void SettingsWindow::SetHomePage(std::string fileStem) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  homePage_ = Lowercase(std::move(fileStem));
+}
+
+bool SettingsWindow::SelectPage(const std::string& label, std::string& error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string titles;
+  for (std::size_t i = 0; i < pages_.size(); ++i) {
+    if (pages_[i].label == label) {
+      selected_ = i;
+      return true;
+    }
+    titles += (titles.empty() ? "" : ", ") + Quoted(pages_[i].label);
+  }
+  error = "no settings page " + Quoted(label) +
+          (titles.empty() ? std::string("; there are no pages") : "; the pages are " + titles);
+  return false;
+}
+
+std::string SettingsWindow::SelectedPage() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return selected_ < pages_.size() ? pages_[selected_].label : std::string();
 }
 
 std::vector<SettingsPage> SettingsWindow::Pages() const {

@@ -49,7 +49,18 @@ struct DrawnControl {
 // guards what the two share.
 class SettingsWindow {
  public:
+  // Sets the pages, in the folder's order. The window stays on the page it
+  // showed when that page is still there; otherwise it opens on the home
+  // page, the one whose file is named after the plugin (SetHomePage), and
+  // without one on the first.
   void SetPages(std::vector<SettingsPage> pages);
+  // The file name, without ".set" and in any case, of the page to open on.
+  void SetHomePage(std::string fileStem);
+  // Shows the page titled `label`, as a player clicks it in the list. False,
+  // with the titles there are, for none of that title.
+  bool SelectPage(const std::string& label, std::string& error);
+  // The title of the page shown; empty without pages.
+  std::string SelectedPage() const;
   std::vector<SettingsPage> Pages() const;
   void SetOpen(bool open);
   bool IsOpen() const;
@@ -82,6 +93,7 @@ class SettingsWindow {
   mutable std::mutex mutex_;
   std::vector<SettingsPage> pages_;
   std::size_t selected_ = 0;
+  std::string homePage_;
   bool open_ = false;
   // Text boxes' buffers while a player edits them, by page and line.
   std::map<std::string, std::string> editing_;

@@ -226,6 +226,9 @@ void SimulatedHost::RefreshSettings() {
   std::vector<SettingsPage> pages = ReadSettingsFolder(
       options_.settingsFolder,
       [this](const std::string& cvar) { return console_.Find(cvar) != nullptr; }, warnings);
+  // The host opens on the page of the plugin it loaded, wherever the
+  // folder's order puts it.
+  settings_.SetHomePage(PluginName());
   settings_.SetPages(std::move(pages));
   for (const std::string& warning : warnings) Warn(warning);
 }
@@ -237,6 +240,13 @@ ShownValues SimulatedHost::ShownSettingsValues() const {
         ShownValue{variable->text(), variable->number(), variable->flag()};
   }
   return values;
+}
+
+bool SimulatedHost::SelectSettingsPage(const std::string& label, std::string& error) {
+  bool selected = false;
+  // A click in the list, between two frames of the window's.
+  OnGuiSide([&] { selected = settings_.SelectPage(label, error); });
+  return selected;
 }
 
 bool SimulatedHost::OperateSettings(const std::string& label, bool hasValue,

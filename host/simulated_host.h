@@ -124,6 +124,8 @@ class SimulatedHost {
   ShownValues ShownSettingsValues() const;
   // Operates a control as a player would (SettingsWindow::Operate), on the
   // GUI side where the window is drawn, and runs the change it makes.
+  // Shows the settings page titled `label` (SettingsWindow::SelectPage).
+  bool SelectSettingsPage(const std::string& label, std::string& error);
   bool OperateSettings(const std::string& label, bool hasValue, const std::string& value,
                        std::string& error);
   // Runs what the settings window has changed, in order. On one thread,

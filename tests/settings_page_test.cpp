@@ -400,6 +400,28 @@ TEST_F(SettingsFolderTest, RefreshReadsTheFolderAgain) {
   EXPECT_TRUE(host->Warnings().empty());
 }
 
+// The window opens on the plugin's own page wherever the folder's order puts
+// it, keeps the page a player chose across a refresh, and a page is chosen by
+// its title.
+TEST_F(SettingsFolderTest, OpensOnThePluginsPageAndAPageIsChosenByTitle) {
+  Write("another.set", "Another plugin\n1|Box|combine_messages\n");
+  Write("tallowmere.set", "Tallowmere\n1|Box|combine_messages\n");
+  host->Execute("cl_settings_refreshplugins");
+  ASSERT_EQ(host->Settings().Pages().size(), 2u);
+  EXPECT_EQ(host->Settings().Pages()[0].label, "Another plugin") << "the folder's order";
+  EXPECT_EQ(host->Settings().SelectedPage(), "Tallowmere");
+
+  std::string error;
+  ASSERT_TRUE(host->SelectSettingsPage("Another plugin", error)) << error;
+  EXPECT_EQ(host->Settings().SelectedPage(), "Another plugin");
+  host->Execute("cl_settings_refreshplugins");
+  EXPECT_EQ(host->Settings().SelectedPage(), "Another plugin");
+
+  EXPECT_FALSE(host->SelectSettingsPage("tallowmere", error));
+  EXPECT_EQ(error, "no settings page 'tallowmere'; the pages are 'Another plugin', 'Tallowmere'");
+  EXPECT_EQ(host->Settings().SelectedPage(), "Another plugin");
+}
+
 // What a page's control did is on the record: a slider typed past its end,
 // infinitely far among them, notes the value it became, and a button that
 // runs a console command notes the console's answer, a plugin unloaded

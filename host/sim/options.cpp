@@ -155,7 +155,11 @@ Scenario steps, one a line (# starts a comment):
                      file, unloads the plugin, loads it and runs the file
   settings shot FILE.png
                      a picture of the frame with the plugins settings window
-                     open on the page, showing the current values
+                     open on the page shown (Tallowmere's unless a settings
+                     page step chose another), showing the current values
+  settings page "TITLE"
+                     show the settings page with that title, as a player
+                     clicks it in the window's list
   settings set "LABEL" VALUE
                      operate the page's control with that label as a player
                      does: a checkbox 1/on or 0/off, a combo entry by its

@@ -23,7 +23,8 @@ enum class StepKind {
   Shot,
   Restart,
   SettingsShot,
-  SettingsSet
+  SettingsSet,
+  SettingsPage
 };
 enum class StateKey { Mode, Replay, Spectator, Controller, Pri, Playlist, Notifications };
 
@@ -34,7 +35,8 @@ struct Step {
   int line = 0;
   std::string source;  // the step as written, without its comment
   // Console: the line typed; Event: the full game function name; Shot and
-  // SettingsShot: the file name inside the output folder.
+  // SettingsShot: the file name inside the output folder. SettingsSet: the
+  // control's label. SettingsPage: the page's title.
   std::string text;
   double seconds = 0.0;  // Wait
   StateKey key = StateKey::Mode;
