@@ -23,6 +23,11 @@ std::string Lowercase(std::string text) {
 }
 
 constexpr float kMargin = 60.0f;
+// On a screen too small for the largest window and its margins, the window
+// keeps this much of a margin and takes the rest.
+constexpr float kSmallestMargin = 8.0f;
+// A control is never narrower than this, however long the labels beside it.
+constexpr float kSmallestControlWidth = 60.0f;
 constexpr float kLargestWidth = 980.0f;
 constexpr float kLargestHeight = 720.0f;
 constexpr float kPageListWidth = 180.0f;
@@ -229,9 +234,14 @@ void SettingsWindow::Draw(const ShownValues& values, ConsoleLineQueue& changes, 
   std::lock_guard<std::mutex> lock(mutex_);
   drawn_.clear();
   if (!open_) return;
-  const ImVec2 size(std::max(1.0f, std::min(kLargestWidth, screenWidth - 2.0f * kMargin)),
-                    std::max(1.0f, std::min(kLargestHeight, screenHeight - 2.0f * kMargin)));
-  ImGui::SetNextWindowPos(ImVec2(kMargin, kMargin), ImGuiCond_Always);
+  // The margin shrinks on a small screen before the window does: at 640x480
+  // a page needs every pixel.
+  const float margin =
+      std::clamp(std::min(screenWidth - kLargestWidth, screenHeight - kLargestHeight) / 2.0f,
+                 kSmallestMargin, kMargin);
+  const ImVec2 size(std::max(1.0f, std::min(kLargestWidth, screenWidth - 2.0f * margin)),
+                    std::max(1.0f, std::min(kLargestHeight, screenHeight - 2.0f * margin)));
+  ImGui::SetNextWindowPos(ImVec2(margin, margin), ImGuiCond_Always);
   ImGui::SetNextWindowSize(size, ImGuiCond_Always);
   if (ImGui::Begin("Settings", nullptr,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
@@ -260,6 +270,23 @@ void SettingsWindow::DrawPage(const SettingsPage& page, std::size_t pageIndex,
                               const ShownValues& values, ConsoleLineQueue& changes) {
   ImGui::TextUnformatted(page.label.c_str());
   ImGui::Separator();
+  // Controls take Dear ImGui's share of the width (65 %) when the page's
+  // longest label fits beside them, and leave it room when it would not: a
+  // narrow window cuts the controls, never the labels.
+  float longestLabel = 0.0f;
+  for (const SettingsItem& item : page.items) {
+    // A checkbox's or a button's label is not beside a control of that width.
+    if (item.kind == SettingsKind::Text || item.kind == SettingsKind::Separator ||
+        item.kind == SettingsKind::Checkbox || item.kind == SettingsKind::Button) {
+      continue;
+    }
+    longestLabel = std::max(longestLabel, ImGui::CalcTextSize(item.label.c_str(), nullptr, true).x);
+  }
+  const float available = ImGui::GetContentRegionAvail().x;
+  ImGui::PushItemWidth(
+      std::max(kSmallestControlWidth,
+               std::min(available * 0.65f,
+                        available - longestLabel - ImGui::GetStyle().ItemInnerSpacing.x)));
   for (const SettingsItem& item : page.items) {
     if (item.kind == SettingsKind::SameLine) {
       ImGui::SameLine();
@@ -284,6 +311,8 @@ void SettingsWindow::DrawPage(const SettingsPage& page, std::size_t pageIndex,
       drawn.minY = ImGui::GetItemRectMin().y;
       drawn.maxX = ImGui::GetItemRectMax().x;
       drawn.maxY = ImGui::GetItemRectMax().y;
+      drawn.clipMaxX = ImGui::GetCurrentWindow()->ClipRect.Max.x;
+      drawn.clipMaxY = ImGui::GetCurrentWindow()->ClipRect.Max.y;
       drawn_.push_back(std::move(drawn));
     }
     if (!live) {
@@ -291,6 +320,7 @@ void SettingsWindow::DrawPage(const SettingsPage& page, std::size_t pageIndex,
       ImGui::PopItemFlag();
     }
   }
+  ImGui::PopItemWidth();
 }
 
 void SettingsWindow::DrawItem(const SettingsItem& item, const std::string& key,

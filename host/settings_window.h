@@ -41,6 +41,8 @@ struct DrawnControl {
   // Sliders: where the handle's track ends and where the value written
   // beside it lies.
   float trackMaxX = 0, valueMinX = 0, valueMaxX = 0;
+  // Where the page stops showing what is drawn on it.
+  float clipMaxX = 0, clipMaxY = 0;
 };
 
 // The host's plugins settings window: a "Plugins" tab listing one page per

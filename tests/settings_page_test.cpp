@@ -61,6 +61,22 @@ TEST_F(SettingsPageTest, TheShippedPageLoadsWithoutWarnings) {
   EXPECT_FALSE(ReadShipped().items.empty());
 }
 
+// On the smallest screen a player plays on, 640x480, the shipped page reads
+// whole: every control and its label within the page, none cut at its edge
+// ("Goal reminde") nor below it.
+TEST_F(SettingsPageTest, ThePageReadsWholeAt640x480) {
+  for (const Vector2 screen : {Vector2{640, 480}, Vector2{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(screen.X) + "x" + std::to_string(screen.Y));
+    host->SetScreen(screen);
+    const std::map<std::string, host::DrawnControl> drawn = Drawn();
+    ASSERT_GE(drawn.size(), 15u);
+    for (const auto& [label, control] : drawn) {
+      EXPECT_LE(control.maxX, control.clipMaxX) << label << " is cut at the page's right edge";
+      EXPECT_LE(control.maxY, control.clipMaxY) << label << " is below the page's bottom";
+    }
+  }
+}
+
 // Every control, with the variable, component, range and entries it must
 // have; the variables are those the plugin registers for the player.
 TEST_F(SettingsPageTest, EveryControlFitsTheVariableItSets) {
