@@ -1,6 +1,7 @@
 #include "gui.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <system_error>
 
