@@ -335,8 +335,8 @@ TEST_F(SettingsFolderTest, SliderEndsItsControlCannotHoldAreRefused) {
   EXPECT_EQ(drawn, (std::vector<std::string>{"Widest whole", "Whole range", "Fractional float"}));
 }
 
-// A page over its limits (an endless one, such as /dev/zero) is left out
-// with the reason; the other pages stand.
+// A page over its limits, or a device such as /dev/zero (endless), is left
+// out with the reason; the other pages stand.
 TEST_F(SettingsFolderTest, APageOverItsLimitsIsLeftOut) {
   Write("a.set", "First\n1|Box|combine_messages\n");
   const std::string longLine =
@@ -351,7 +351,7 @@ TEST_F(SettingsFolderTest, APageOverItsLimitsIsLeftOut) {
 #ifndef _WIN32
   std::filesystem::create_symlink("/dev/zero", folder_ / "d.set");
   expected.push_back((folder_ / "d.set").string() +
-                     ":1: this line is longer than the 65536 bytes a line may be");
+                     ": cannot be read: it is a character device, and only a regular file is read");
 #endif
   host->Execute("cl_settings_refreshplugins");
   EXPECT_EQ(host->Warnings(), expected);
