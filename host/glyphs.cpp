@@ -156,7 +156,9 @@ std::string TextPastNuls(const ImDrawList& list, float cornerX, float cornerY,
     const float lineTop = top + static_cast<float>(line) * lineHeight;
     for (const DrawnGlyph& glyph : drawn) {
       if (glyph.font != &font || std::fabs(glyph.penY - lineTop) > 0.5f) continue;
-      if (glyph.penX < pen - 0.5f) continue;
+      // The log's own glyphs end where its width does, to a rounding of the
+      // sums: at a tiny scale a glyph's advance is well under a pixel.
+      if (glyph.penX < pen - 0.01f) continue;
       // Past the logged end, every glyph is one the log left out; the gap
       // before one is blanks, which draw nothing.
       if (spaceWidth > 0.0f) {

@@ -73,10 +73,11 @@ std::string Printable(std::string_view text) {
 namespace {
 
 // The start kept of a long text, and whether it was cut.
-std::string Start(const std::string& text, bool& cut) {
-  cut = text.size() > kQuotedPrefixBytes;
+std::string Start(const std::string& text, bool& cut,
+                  std::size_t prefixBytes = kQuotedPrefixBytes) {
+  cut = text.size() > prefixBytes;
   if (!cut) return text;
-  std::size_t end = kQuotedPrefixBytes;
+  std::size_t end = prefixBytes;
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
   return text.substr(0, end);
 }
@@ -87,9 +88,9 @@ std::string Length(const std::string& text) {
 
 }  // namespace
 
-std::string Echoed(const std::string& text) {
+std::string Echoed(const std::string& text, std::size_t prefixBytes) {
   bool cut = false;
-  const std::string start = Printable(Start(text, cut));
+  const std::string start = Printable(Start(text, cut, prefixBytes));
   return cut ? start + "..." + Length(text) : start;
 }
 

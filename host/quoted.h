@@ -22,10 +22,14 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
 // colour the terminal. Text already written out comes back unchanged.
 std::string Printable(std::string_view text);
 
+// A scenario's step as the timeline repeats it: its lines are written to be
+// read there, so only a long one is cut.
+constexpr std::size_t kEchoedStepBytes = 160;
+
 // Text from an input (a file's line, a token, a value) as a message repeats
-// it on its one line: Printable, and a text longer than kQuotedPrefixBytes
-// cut there (never inside a UTF-8 sequence) as "its start..." (N bytes).
-std::string Echoed(const std::string& text);
+// it on its one line: Printable, and a text longer than `prefixBytes` cut
+// there (never inside a UTF-8 sequence) as "its start..." (N bytes).
+std::string Echoed(const std::string& text, std::size_t prefixBytes = kQuotedPrefixBytes);
 
 // The same in single quotes: 'text', or 'its start...' (N bytes).
 std::string Quoted(const std::string& text);

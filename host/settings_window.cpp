@@ -23,8 +23,8 @@ std::string Lowercase(std::string text) {
 }
 
 constexpr float kMargin = 60.0f;
-// On a screen too small for the largest window and its margins, the window
-// keeps this much of a margin and takes the rest.
+// On a screen smaller than 800x600 the window keeps at least this much of a
+// margin and takes the rest.
 constexpr float kSmallestMargin = 8.0f;
 // A control is never narrower than this, however long the labels beside it.
 constexpr float kSmallestControlWidth = 60.0f;
@@ -234,10 +234,10 @@ void SettingsWindow::Draw(const ShownValues& values, ConsoleLineQueue& changes, 
   std::lock_guard<std::mutex> lock(mutex_);
   drawn_.clear();
   if (!open_) return;
-  // The margin shrinks on a small screen before the window does: at 640x480
-  // a page needs every pixel.
+  // Below 800x600 the margin gives way before the window does: at 640x480 a
+  // page needs every pixel to read whole.
   const float margin =
-      std::clamp(std::min(screenWidth - kLargestWidth, screenHeight - kLargestHeight) / 2.0f,
+      std::clamp(std::min(screenWidth - 800.0f, screenHeight - 600.0f) / 2.0f + kMargin,
                  kSmallestMargin, kMargin);
   const ImVec2 size(std::max(1.0f, std::min(kLargestWidth, screenWidth - 2.0f * margin)),
                     std::max(1.0f, std::min(kLargestHeight, screenHeight - 2.0f * margin)));

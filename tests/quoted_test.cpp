@@ -46,6 +46,9 @@ TEST(Quoted, InputIsRepeatedOnOneLineAndInPart) {
     // Written out once is written out for good.
     EXPECT_EQ(host::Printable(c.echoed), c.echoed);
   }
+  // A scenario's step is cut further on.
+  EXPECT_EQ(host::Echoed(std::string(200, 'a'), host::kEchoedStepBytes),
+            std::string(160, 'a') + "... (200 bytes)");
   // Escaped or not, a long input is cut before it is written out.
   const std::string lines(20000000, '\n');
   std::string forty;

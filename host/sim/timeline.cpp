@@ -70,8 +70,9 @@ void TimelinePrinter::OnStep(double time, const Step& step) {
   // Time passing shows in the time column; a wait is not an event.
   if (step.kind == StepKind::Wait) return;
   // The scenario's own line, repeated as a config file's lines are: in part
-  // when it is long, and never a byte that could steer the terminal.
-  Add(Entry{time, host::Echoed(step.source), false});
+  // when it is long (past kEchoedStepBytes: a scenario's lines are written to
+  // be read here), and never a byte that could steer the terminal.
+  Add(Entry{time, host::Echoed(step.source, host::kEchoedStepBytes), false});
 }
 
 void TimelinePrinter::OnCall(const host::Call& call) {

@@ -78,9 +78,17 @@ TEST(DocsPictures, EachIsWhatTheHostDrawsNow) {
     ASSERT_TRUE(Load(docs / picture, committed)) << picture;
     ASSERT_EQ(drawn.width, committed.width);
     ASSERT_EQ(drawn.height, committed.height);
-    EXPECT_EQ(DifferentPixels(drawn, committed), 0)
-        << "docs/" << picture
-        << " is not what the host draws now: run scripts/make-docs-pictures.sh and commit it";
+    if (DifferentPixels(drawn, committed) != 0) {
+      // Kept for a look: the test's folder goes with it.
+      const std::filesystem::path kept =
+          std::filesystem::path(::testing::TempDir()) / ("docs-now-" + picture);
+      std::error_code ignored;
+      std::filesystem::copy_file(out.Path() / shot, kept,
+                                 std::filesystem::copy_options::overwrite_existing, ignored);
+      ADD_FAILURE() << "docs/" << picture << " is not what the host draws now (" << kept
+                    << "), by " << DifferentPixels(drawn, committed)
+                    << " pixels: run scripts/make-docs-pictures.sh and commit it";
+    }
     ++checked;
   }
   EXPECT_EQ(checked, 3);

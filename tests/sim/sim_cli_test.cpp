@@ -405,10 +405,14 @@ TEST_F(SimProgramTest, TimelineHeaderNamesWhatTheRunLoaded) {
                           : "overlay font: DejaVuSans-Bold.ttf, standing in for Ubuntu-Bold.ttf "
                             "(scripts/fetch-overlay-font.sh fetches it)");
   const std::filesystem::path built = std::filesystem::canonical(ModulePath().parent_path());
+  const char* const kCjkFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
   const std::string expected[] = {
       "module: " + (built / ModulePath().filename()).string(),
       "settings pages: " + (built / "plugins" / "settings").string(),
-      "canvas, toast and chat font: /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+      "canvas, toast and chat font: /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" +
+          std::string(std::filesystem::is_regular_file(kCjkFont)
+                          ? ", with " + std::string(kCjkFont)
+                          : ", without a CJK font (fonts-wqy-microhei)"),
       "overlay font file: " + (fetched ? (built / "data" / "fonts" / "Ubuntu-Bold.ttf").string()
                                        : "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"),
   };
