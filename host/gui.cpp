@@ -40,6 +40,9 @@ void ForEachCharacter(std::string_view text, Visit visit) {
   }
 }
 
+// CJK Radicals Supplement, the first block of the CJK font's own.
+constexpr unsigned int kFirstCjk = 0x2E80;
+
 bool BeyondLatin1(unsigned int c) {
   return c > 0xFF && c <= 0xFFFF;
 }
@@ -72,14 +75,9 @@ Gui::Gui(Recorder& record, std::filesystem::path fontsFolder)
   }
   if (canvasFont_) {
     canvasFontFile_ = canvasFont;
-    if (IsFile(kCjkFontFile)) {
-      ImFontConfig merged;
-      merged.MergeMode = true;
-      if (io.Fonts->AddFontFromFileTTF(kCjkFontFile, kCanvasFontPixels, &merged,
-                                       canvasRanges_.data())) {
-        cjkFontFile_ = kCjkFontFile;
-      }
-    }
+    // Merged in with the first character from the CJK blocks on: reading
+    // and parsing its 5 MB on every host would cost each test 40 ms.
+    if (IsFile(kCjkFontFile)) cjkFontFile_ = kCjkFontFile;
   } else {
     canvasFont_ = defaultFont_;
   }
@@ -145,6 +143,17 @@ void Gui::AddCanvasGlyphsFor(std::string_view text) {
   canvasRanges_.push_back(0);
   MakeCurrent();
   ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  if (!cjkFontMerged_ && !cjkFontFile_.empty()) {
+    bool cjk = false;
+    ForEachCharacter(text, [&](unsigned int c) { cjk = cjk || (c >= kFirstCjk && c <= 0xFFFF); });
+    if (cjk) {
+      ImFontConfig merged;
+      merged.MergeMode = true;
+      merged.DstFont = canvasFont_;
+      cjkFontMerged_ = atlas.AddFontFromFileTTF(cjkFontFile_.string().c_str(), kCanvasFontPixels,
+                                                &merged, canvasRanges_.data()) != nullptr;
+    }
+  }
   // The canvas font's own file and the CJK font merged into it read the
   // same ranges; each takes the characters it has.
   for (ImFontConfig& config : atlas.ConfigData) {

@@ -48,8 +48,9 @@ class Gui final : public sdk::GuiManagerBackend {
   // The file the canvas font came from; empty when none was found and
   // Dear ImGui's own, built in, stands in.
   const std::filesystem::path& CanvasFontFile() const { return canvasFontFile_; }
-  // The CJK font merged into the canvas font for what DejaVu Sans lacks;
-  // empty when the machine has none (fonts-wqy-microhei).
+  // The CJK font merged into the canvas font for what DejaVu Sans lacks,
+  // once a text asks for a character from U+2E80 on; empty when the machine
+  // has none (fonts-wqy-microhei).
   const std::filesystem::path& CanvasCjkFontFile() const { return cjkFontFile_; }
 
   // The canvas font stands in for the game's own fonts, whose coverage this
@@ -102,6 +103,7 @@ class Gui final : public sdk::GuiManagerBackend {
   std::map<std::string, ImFont*> fonts_;
   std::filesystem::path canvasFontFile_;
   std::filesystem::path cjkFontFile_;
+  bool cjkFontMerged_ = false;
   // Characters beyond Latin-1 asked of the canvas font, found or not, and
   // the glyph ranges built from them (which the atlas keeps pointing at).
   std::vector<bool> asked_ = std::vector<bool>(0x10000, false);
