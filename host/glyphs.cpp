@@ -65,7 +65,14 @@ DrawnText TextAsDrawn(const ImFont* font, std::string_view text, Missing missing
     // Bytes the decoder read as one character that are not one (which it
     // reads as U+FFFD) are never repeated as they are.
     const bool wellFormed = Utf8SequenceLength(text, offset) == length;
-    if (c <= IM_UNICODE_CODEPOINT_MAX && font->FindGlyphNoFallback(static_cast<ImWchar>(c))) {
+    // A character Dear ImGui cannot hold (past U+FFFF in 1.86) is decoded as
+    // U+FFFD, and drawn as that glyph where the font has one: not what was
+    // written either way.
+    const bool replaced =
+        c == IM_UNICODE_CODEPOINT_INVALID && std::string_view(start, length) != "\xEF\xBF\xBD";
+    const bool hasGlyph =
+        c <= IM_UNICODE_CODEPOINT_MAX && font->FindGlyphNoFallback(static_cast<ImWchar>(c));
+    if (hasGlyph && !replaced) {
       if (wellFormed) {
         drawn.text.append(start, length);
       } else {
@@ -77,6 +84,8 @@ DrawnText TextAsDrawn(const ImFont* font, std::string_view text, Missing missing
     const bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0);
     if (missing == Missing::AsWritten && wellFormed && !control) {
       drawn.text.append(start, length);
+    } else if (hasGlyph) {
+      AppendUtf8(drawn.text, c);
     } else {
       AppendUtf8(drawn.text, font->FallbackChar);
     }

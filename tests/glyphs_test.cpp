@@ -92,8 +92,12 @@ TEST_F(Glyphs, TheCanvasFontTakesOnTheCharactersATextNeeds) {
   const host::DrawnText drawn = host::TextAsDrawn(font, written, host::Missing::AsWritten);
   EXPECT_EQ(drawn.text, written);
   EXPECT_EQ(drawn.missing, 1) << "the emoji, beyond Dear ImGui's 16-bit characters";
-  EXPECT_EQ(host::TextAsDrawn(font, written).text,
-            "\u201eTrink!\u201c \u2013 \u20ac \u041f\u0435\u0439 ?");
+  // Drawn by this font, the emoji is its fallback, or, where Dear ImGui reads
+  // it as U+FFFD (1.86), that glyph.
+  const std::string asDrawn = host::TextAsDrawn(font, written).text;
+  EXPECT_TRUE(asDrawn == "\u201eTrink!\u201c \u2013 \u20ac \u041f\u0435\u0439 ?" ||
+              asDrawn == "\u201eTrink!\u201c \u2013 \u20ac \u041f\u0435\u0439 \ufffd")
+      << asDrawn;
   gui.AtlasPixels(width, height);
   EXPECT_LE(height, 2 * latinHeight);
 
