@@ -4,7 +4,10 @@
 # The test docs_pictures_test (tests/sim/) checks them against what the host
 # draws now, so run this after a change that shows in them and commit them.
 #
-# usage: scripts/make-docs-pictures.sh [BUILD_DIR]   (default build/default)
+# usage: scripts/make-docs-pictures.sh [BUILD_DIR]   (default build/ci)
+#
+# The ci preset builds on Dear ImGui 1.75, which the test checks against;
+# Debian's 1.86 lays the settings page out a few pixels apart.
 #
 # A picture depends on the fonts (the overlay's, Ubuntu Bold, comes from
 # scripts/fetch-overlay-font.sh) and on Mesa's llvmpipe, whose vector width
@@ -13,7 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=${1:-build/default}
+build=${1:-build/ci}
 if [[ ! -x "$build/tallowmere-sim" ]]; then
   cmake --preset "$(basename "$build")" >/dev/null
   cmake --build "$build" --target tallowmere-sim

@@ -4,6 +4,7 @@
 // makes them afresh.
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 #include <stb/stb_image.h>
 
 #include <cstdlib>
@@ -55,6 +56,12 @@ TEST(DocsPictures, EachIsWhatTheHostDrawsNow) {
     GTEST_SKIP() << "Ubuntu-Bold.ttf was not fetched (scripts/fetch-overlay-font.sh), and the "
                     "pictures are drawn in it";
   }
+  // Dear ImGui 1.86 lays the settings page out a few pixels apart from 1.75:
+  // the pictures are made, and checked, on the ci preset's 1.75.
+  if (IMGUI_VERSION_NUM != 17500) {
+    GTEST_SKIP() << "the pictures are made on Dear ImGui 1.75 (the ci preset's); this build has "
+                 << IMGUI_VERSION;
+  }
   // As scripts/make-docs-pictures.sh runs the program: llvmpipe's vector
   // width held, so any x86-64 machine rasterises alike.
   setenv("LP_NATIVE_VECTOR_WIDTH", "128", 1);
@@ -85,8 +92,8 @@ TEST(DocsPictures, EachIsWhatTheHostDrawsNow) {
       std::error_code ignored;
       std::filesystem::copy_file(out.Path() / shot, kept,
                                  std::filesystem::copy_options::overwrite_existing, ignored);
-      ADD_FAILURE() << "docs/" << picture << " is not what the host draws now (" << kept
-                    << "), by " << DifferentPixels(drawn, committed)
+      ADD_FAILURE() << "docs/" << picture << " is not what the host draws now (" << kept << "), by "
+                    << DifferentPixels(drawn, committed)
                     << " pixels: run scripts/make-docs-pictures.sh and commit it";
     }
     ++checked;
