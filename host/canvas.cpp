@@ -112,6 +112,7 @@ Vector2F Canvas::GetStringSize(const std::string& text, float xScale, float ySca
   } else {
     record_("GetStringSize");
   }
+  if (textHook_) textHook_(text);
   return Measure(text, xScale, yScale);
 }
 
@@ -139,6 +140,7 @@ void Canvas::DrawString(const std::string& text, float xScale, float yScale, boo
   } else {
     record_("DrawString");
   }
+  if (textHook_) textHook_(text);
   strings_.push_back(CanvasString{text, position_, color_, xScale, yScale,
                                   Measure(text, xScale, yScale), dropShadow});
 }
