@@ -79,11 +79,10 @@ void SetShownText(VisibleMessage& message, const ImFont* font) {
       1.0f + static_cast<float>(std::count(message.text.begin(), message.text.end(), '\n'));
   const TextCut cut = CutText(font, message.rect.height / lines, message.text, message.rect.x,
                               message.rect.y, message.shown);
-  message.shownText =
-      host::TextAsDrawn(font, cut.shown,
-                        IsOverlay(message.method) ? host::Missing::AsFallback
-                                                  : host::Missing::AsWritten)
-          .text;
+  message.shownText = host::TextAsDrawn(font, cut.shown,
+                                        IsOverlay(message.method) ? host::Missing::AsFallback
+                                                                  : host::Missing::AsWritten)
+                          .text;
 }
 
 // A message as written and as `font` draws the part of it that shows.

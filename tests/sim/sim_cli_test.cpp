@@ -238,8 +238,9 @@ TEST_F(SimProgramTest, WhatIsNotATextFileIsRefused) {
   const std::filesystem::path pipe = folder_.Path() / "pipe";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   // Counted by the compiler: NUL bytes inside would stop a string's own count.
-  static const char kElfStart[] = "\x7F"
-                                  "ELF\x02\x01\x01\0\0\0\n\xFF\xFE";
+  static const char kElfStart[] =
+      "\x7F"
+      "ELF\x02\x01\x01\0\0\0\n\xFF\xFE";
   const std::string binary = Write("binary.cfg", std::string(kElfStart, sizeof kElfStart - 1));
   const std::string out = (folder_.Path() / "out").string();
   struct Case {
