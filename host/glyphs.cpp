@@ -32,6 +32,16 @@ void AppendUtf8(std::string& out, unsigned int c) {
 
 }  // namespace
 
+bool NextCharacterAsDrawn(const char*& at, const char* end, unsigned int& c) {
+  c = static_cast<unsigned char>(*at);
+  if (c < 0x80) {
+    ++at;
+    return true;
+  }
+  at += ImTextCharFromUtf8(&c, at, end);
+  return c != 0;
+}
+
 DrawnText TextAsDrawn(const ImFont* font, std::string_view text, Missing missing) {
   DrawnText drawn;
   if (!font) {
@@ -43,18 +53,8 @@ DrawnText TextAsDrawn(const ImFont* font, std::string_view text, Missing missing
   const char* const end = at + text.size();
   while (at < end) {
     const char* const start = at;
-    // Decoded as ImFont::RenderText and CalcTextSizeA decode: a byte below
-    // 0x80 is a character of its own, a NUL among them (drawn as the
-    // fallback, not an end), and only a sequence the decoder turns into
-    // zero (Dear ImGui 1.75's answer to a byte it cannot start with) ends
-    // what is drawn.
-    unsigned int c = static_cast<unsigned char>(*at);
-    if (c < 0x80) {
-      ++at;
-    } else {
-      at += ImTextCharFromUtf8(&c, at, end);
-      if (c == 0) break;
-    }
+    unsigned int c = 0;
+    if (!NextCharacterAsDrawn(at, end, c)) break;
     // Line breaks are layout, not glyphs: kept as written.
     if (c == '\n' || c == '\r') {
       drawn.text.append(start, static_cast<std::size_t>(at - start));

@@ -22,6 +22,13 @@ struct DrawnText {
 // that are not UTF-8, are written as the fallback either way.
 enum class Missing { AsFallback, AsWritten };
 
+// Decodes the character at `at` as ImFont::RenderText and CalcTextSizeA
+// decode it, into `c`, and moves `at` past it: a byte below 0x80 is a
+// character of its own, a NUL among them (drawn as the fallback glyph, not an
+// end). False where the renderer stops drawing: a sequence the decoder turns
+// into zero (Dear ImGui 1.75's answer to a byte it cannot start with).
+bool NextCharacterAsDrawn(const char*& at, const char* end, unsigned int& c);
+
 // Walks `text` as Dear ImGui's text renderer does: UTF-8 decoded the same
 // way, line breaks kept, every character without a glyph of its own
 // counted and written as `missing` says, a NUL byte among them (Dear ImGui
