@@ -18,6 +18,9 @@ strace -qq -o /dev/null true 2>/dev/null || {
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tallowmere-config-write-order.XXXXXX")
 trap 'rm -rf -- "$scratch"' EXIT
 printf 'wait 1\n' >"$scratch/short.scenario"
+# LeakSanitizer cannot run under ptrace, so a sanitizer build's leak check
+# stays off here; every other test of that build still runs it.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 strace -f -qq -o "$scratch/trace" \
   -e trace=open,openat,fsync,fdatasync,rename,renameat,renameat2 \
   "$sim" --out "$scratch/out" "$scratch/short.scenario" >/dev/null
