@@ -114,6 +114,7 @@ Vector2F Canvas::GetStringSize(const std::string& text, float xScale, float ySca
   } else {
     record_("GetStringSize");
   }
+  if (textHook_) textHook_(text);
   return Measure(text, xScale, yScale);
 }
 
@@ -141,6 +142,7 @@ void Canvas::DrawString(const std::string& text, float xScale, float yScale, boo
   } else {
     record_("DrawString");
   }
+  if (textHook_) textHook_(text);
   std::string copy;
   if (!spareTexts_.empty()) {
     copy = std::move(spareTexts_.back());

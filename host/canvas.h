@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ class Canvas final : public sdk::CanvasBackend {
     if (font != font_) measured_.valid = false;
     font_ = font;
   }
+  // Called with every text before it is measured, so the font can take on
+  // the glyphs it needs first.
+  void SetTextHook(std::function<void(const std::string&)> hook) { textHook_ = std::move(hook); }
   // Measures text at these scales without recording a call.
   Vector2F Measure(const std::string& text, float xScale, float yScale) const;
 
@@ -69,6 +73,7 @@ class Canvas final : public sdk::CanvasBackend {
     float height = 0.0f;
   };
   mutable Measured measured_;
+  std::function<void(const std::string&)> textHook_;
   LinearColor color_{255.0f, 255.0f, 255.0f, 255.0f};
   Vector2F position_;
   std::vector<CanvasString> strings_;

@@ -16,6 +16,7 @@
 #endif
 
 #include "line_reader.h"
+#include "quoted.h"
 
 namespace host {
 
@@ -201,12 +202,18 @@ ConfigRead ReadConfigFile(const std::filesystem::path& file, std::string& lines,
   lines.clear();
   std::ifstream in;
   std::string why;
-  if (!OpenForReading(file, in, why)) {
-    error = "cannot read config '" + file.string() + "': " + why;
-    return ConfigRead::CannotRead;
+  const Opening opening = OpenForReading(file, in, why);
+  if (opening != Opening::Opened) {
+    error = "cannot read config '" + Printable(file.string()) + "': " + why;
+    return opening == Opening::NotRegularFile ? ConfigRead::Refused : ConfigRead::CannotRead;
   }
   LineReader reader(*in.rdbuf(), LineLimits{"config file", limits.fileBytes, limits.lineBytes});
   for (std::string line; reader.Next(line);) lines += line + '\n';
+  if (!reader.Failed() && reader.NothingIsText()) {
+    lines.clear();
+    error = Printable(file.string()) + ": nothing in it is text; a config file holds console lines";
+    return ConfigRead::Refused;
+  }
   if (!reader.Failed()) return ConfigRead::Read;
   lines.clear();
   error = file.string() + ':' + std::to_string(reader.Number()) + ": " + reader.Reason();

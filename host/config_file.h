@@ -70,10 +70,12 @@ std::string WhyConfigCannotHold(const Console& console, const ConsoleVariable& v
 bool WriteConfigFile(const Console& console, const std::filesystem::path& file, std::string& error,
                      const ConfigLimits& limits = {});
 
-enum class ConfigRead { Read, CannotRead, TooLarge };
+enum class ConfigRead { Read, CannotRead, TooLarge, Refused };
 // Every line of a config file, each ended by a LF, without a byte order mark
 // or CRs. CannotRead with "cannot read config 'FILE': why"; TooLarge, for a
-// file or a line over its limit, with "FILE:LINE: reason".
+// file or a line over its limit, with "FILE:LINE: reason"; Refused, for a
+// named pipe or a device ("cannot read config 'FILE': why") or a file in
+// which nothing is text ("FILE: nothing in it is text").
 ConfigRead ReadConfigFile(const std::filesystem::path& file, std::string& lines, std::string& error,
                           const ConfigLimits& limits = {});
 

@@ -3,6 +3,15 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "quoted.h"
+
 namespace host {
 
 namespace {
@@ -23,7 +32,17 @@ void AppendUtf8(std::string& out, unsigned int c) {
 
 }  // namespace
 
-DrawnText TextAsDrawn(const ImFont* font, std::string_view text) {
+bool NextCharacterAsDrawn(const char*& at, const char* end, unsigned int& c) {
+  c = static_cast<unsigned char>(*at);
+  if (c < 0x80) {
+    ++at;
+    return true;
+  }
+  at += ImTextCharFromUtf8(&c, at, end);
+  return c != 0;
+}
+
+DrawnText TextAsDrawn(const ImFont* font, std::string_view text, Missing missing) {
   DrawnText drawn;
   if (!font) {
     drawn.text = std::string(text);
@@ -34,28 +53,142 @@ DrawnText TextAsDrawn(const ImFont* font, std::string_view text) {
   const char* const end = at + text.size();
   while (at < end) {
     const char* const start = at;
-    unsigned int c = static_cast<unsigned char>(*at);
-    if (c < 0x80) {
-      ++at;
-    } else {
-      const int length = ImTextCharFromUtf8(&c, at, end);
-      at += length > 0 ? length : 1;
-    }
-    // The renderer draws nothing past a zero character.
-    if (c == 0) break;
+    unsigned int c = 0;
+    if (!NextCharacterAsDrawn(at, end, c)) break;
     // Line breaks are layout, not glyphs: kept as written.
     if (c == '\n' || c == '\r') {
       drawn.text.append(start, static_cast<std::size_t>(at - start));
       continue;
     }
-    if (c <= IM_UNICODE_CODEPOINT_MAX && font->FindGlyphNoFallback(static_cast<ImWchar>(c))) {
-      drawn.text.append(start, static_cast<std::size_t>(at - start));
+    const std::size_t offset = static_cast<std::size_t>(start - text.data());
+    const std::size_t length = static_cast<std::size_t>(at - start);
+    // Bytes the decoder read as one character that are not one (which it
+    // reads as U+FFFD) are never repeated as they are.
+    const bool wellFormed = Utf8SequenceLength(text, offset) == length;
+    // A character Dear ImGui cannot hold (past U+FFFF in 1.86) is decoded as
+    // U+FFFD, and drawn as that glyph where the font has one: not what was
+    // written either way.
+    const bool replaced =
+        c == IM_UNICODE_CODEPOINT_INVALID && std::string_view(start, length) != "\xEF\xBF\xBD";
+    const bool hasGlyph =
+        c <= IM_UNICODE_CODEPOINT_MAX && font->FindGlyphNoFallback(static_cast<ImWchar>(c));
+    if (hasGlyph && !replaced) {
+      if (wellFormed) {
+        drawn.text.append(start, length);
+      } else {
+        AppendUtf8(drawn.text, c);
+      }
       continue;
     }
     ++drawn.missing;
-    AppendUtf8(drawn.text, font->FallbackChar);
+    const bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0);
+    if (missing == Missing::AsWritten && wellFormed && !control) {
+      drawn.text.append(start, length);
+    } else if (hasGlyph) {
+      AppendUtf8(drawn.text, c);
+    } else {
+      AppendUtf8(drawn.text, font->FallbackChar);
+    }
   }
   return drawn;
+}
+
+namespace {
+
+// A glyph's quad as ImFont::RenderText writes it: four vertices, corners
+// (X0, Y0), (X1, Y0), (X1, Y1), (X0, Y1) scaled, each with its glyph's own
+// texture corner. A quad clipped at a window's edge has other texture
+// corners and is not recognised.
+struct DrawnGlyph {
+  const ImFont* font;
+  const ImFontGlyph* glyph;
+  float penX;  // where the glyph's advance starts
+  float penY;  // the top of its line
+  float scale;
+};
+
+std::vector<DrawnGlyph> GlyphsIn(const ImDrawList& list) {
+  std::map<std::pair<float, float>, std::pair<const ImFont*, const ImFontGlyph*>> byCorner;
+  for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+    for (const ImFontGlyph& glyph : font->Glyphs) {
+      if (glyph.X1 > glyph.X0) byCorner[{glyph.U0, glyph.V0}] = {font, &glyph};
+    }
+  }
+  std::vector<DrawnGlyph> drawn;
+  const ImVector<ImDrawVert>& vertices = list.VtxBuffer;
+  for (int i = 0; i + 3 < vertices.Size; ++i) {
+    const ImDrawVert& a = vertices[i];
+    const auto found = byCorner.find({a.uv.x, a.uv.y});
+    if (found == byCorner.end()) continue;
+    const ImFontGlyph& glyph = *found->second.second;
+    const ImDrawVert& c = vertices[i + 2];
+    if (c.uv.x != glyph.U1 || c.uv.y != glyph.V1) continue;
+    const float scale = (c.pos.x - a.pos.x) / (glyph.X1 - glyph.X0);
+    if (!(scale > 0.0f)) continue;
+    drawn.push_back(DrawnGlyph{found->second.first, &glyph, a.pos.x - glyph.X0 * scale,
+                               a.pos.y - glyph.Y0 * scale, scale});
+    i += 3;
+  }
+  return drawn;
+}
+
+}  // namespace
+
+std::string TextPastNuls(const ImDrawList& list, float cornerX, float cornerY,
+                         const std::string& logged) {
+  std::vector<DrawnGlyph> drawn = GlyphsIn(list);
+  if (drawn.empty()) return logged;
+  const ImFont& font = *drawn.front().font;
+  const float scale = drawn.front().scale;
+  const float lineHeight = font.FontSize * scale;
+  const ImFontGlyph* space = font.FindGlyphNoFallback(' ');
+  const float spaceWidth = space ? space->AdvanceX * scale : 0.0f;
+  // The renderer starts at the corner's whole pixel.
+  const float left = std::floor(cornerX);
+  const float top = std::floor(cornerY);
+  std::stable_sort(drawn.begin(), drawn.end(),
+                   [](const DrawnGlyph& a, const DrawnGlyph& b) { return a.penX < b.penX; });
+
+  std::string text;
+  std::size_t lineStart = 0;
+  for (int line = 0;; ++line) {
+    const std::size_t newline = logged.find('\n', lineStart);
+    const std::size_t lineEnd = newline == std::string::npos ? logged.size() : newline;
+    const char* const begin = logged.data() + lineStart;
+    const char* const end = logged.data() + lineEnd;
+    // A log written on Windows ends its lines with "\r\n": what the line
+    // drew past the log goes before the CR.
+    const bool carriageReturn = end > begin && end[-1] == '\r';
+    text.append(begin, carriageReturn ? end - 1 : end);
+    float pen = left + font.CalcTextSizeA(font.FontSize * scale, FLT_MAX, 0.0f, begin, end).x;
+    bool cut = false;
+    const float lineTop = top + static_cast<float>(line) * lineHeight;
+    for (const DrawnGlyph& glyph : drawn) {
+      if (glyph.font != &font || std::fabs(glyph.penY - lineTop) > 0.5f) continue;
+      // The log's own glyphs end where its width does, to a rounding of the
+      // sums: at a tiny scale a glyph's advance is well under a pixel.
+      if (glyph.penX < pen - 0.01f) continue;
+      // Past the logged end, every glyph is one the log left out; the gap
+      // before one is blanks, which draw nothing.
+      if (spaceWidth > 0.0f) {
+        const long blanks = std::lround((glyph.penX - pen) / spaceWidth);
+        if (blanks > 0) text.append(static_cast<std::size_t>(blanks), ' ');
+      }
+      if (!cut) {
+        // The first is the NUL that ended the log: drawn as the fallback.
+        text += '\0';
+        cut = true;
+      } else {
+        AppendUtf8(text, glyph.glyph->Codepoint);
+      }
+      pen = glyph.penX + glyph.glyph->AdvanceX * scale;
+    }
+    if (carriageReturn) text += '\r';
+    if (newline == std::string::npos) break;
+    text += '\n';
+    lineStart = newline + 1;
+  }
+  return text;
 }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "gui.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <system_error>
 
@@ -15,6 +16,36 @@ const char* const kSystemFonts = "/usr/share/fonts/truetype/dejavu";
 const char* const kOverlayFontFile = "Ubuntu-Bold.ttf";
 const char* const kStandInBold = "DejaVuSans-Bold.ttf";
 const char* const kCanvasFontFile = "DejaVuSans.ttf";
+// Chinese, Japanese and Korean, which DejaVu Sans has none of, from a small
+// Debian font (fonts-wqy-microhei), merged into the canvas font when there.
+const char* const kCjkFontFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+// Rasterised large and drawn scaled down, so big canvas text stays sharp
+// in pictures; sizes are measured from the font's outlines either way.
+constexpr float kCanvasFontPixels = 64.0f;
+
+// Each character once, as ImFont::RenderText decodes it.
+template <typename Visit>
+void ForEachCharacter(std::string_view text, Visit visit) {
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (at < end) {
+    unsigned int c = static_cast<unsigned char>(*at);
+    if (c < 0x80) {
+      ++at;
+      continue;
+    }
+    at += ImTextCharFromUtf8(&c, at, end);
+    if (c == 0) break;
+    visit(c);
+  }
+}
+
+// CJK Radicals Supplement, the first block of the CJK font's own.
+constexpr unsigned int kFirstCjk = 0x2E80;
+
+bool BeyondLatin1(unsigned int c) {
+  return c > 0xFF && c <= 0xFFFF;
+}
 
 bool IsFile(const std::filesystem::path& path) {
   std::error_code error;
@@ -37,13 +68,16 @@ Gui::Gui(Recorder& record, std::filesystem::path fontsFolder)
   io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
   defaultFont_ = io.Fonts->AddFontDefault();
   const std::filesystem::path canvasFont = FindFontFile(kCanvasFontFile);
+  canvasRanges_ = {0x0020, 0x00FF, 0};
   if (!canvasFont.empty()) {
-    // Rasterised large and drawn scaled down, so big canvas text stays sharp
-    // in pictures; sizes are measured from the font's outlines either way.
-    canvasFont_ = io.Fonts->AddFontFromFileTTF(canvasFont.string().c_str(), 64.0f);
+    canvasFont_ = io.Fonts->AddFontFromFileTTF(canvasFont.string().c_str(), kCanvasFontPixels,
+                                               nullptr, canvasRanges_.data());
   }
   if (canvasFont_) {
     canvasFontFile_ = canvasFont;
+    // Merged in with the first character from the CJK blocks on: reading
+    // and parsing its 5 MB on every host would cost each test 40 ms.
+    if (IsFile(kCjkFontFile)) cjkFontFile_ = kCjkFontFile;
   } else {
     canvasFont_ = defaultFont_;
   }
@@ -79,6 +113,54 @@ void Gui::BuildAtlas() {
   int height = 0;
   io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
   io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(kAtlasTexture));
+}
+
+bool Gui::CanvasLacksGlyphsFor(std::string_view text) const {
+  if (canvasFontFile_.empty() || askedCount_ >= kMaxAddedGlyphs) return false;
+  bool lacks = false;
+  ForEachCharacter(text, [&](unsigned int c) {
+    if (BeyondLatin1(c) && !asked_[c]) lacks = true;
+  });
+  return lacks;
+}
+
+void Gui::AddCanvasGlyphsFor(std::string_view text) {
+  if (!CanvasLacksGlyphsFor(text)) return;
+  ForEachCharacter(text, [&](unsigned int c) {
+    if (!BeyondLatin1(c) || asked_[c] || askedCount_ >= kMaxAddedGlyphs) return;
+    asked_[c] = true;
+    ++askedCount_;
+  });
+  canvasRanges_ = {0x0020, 0x00FF};
+  for (unsigned int c = 0x100; c <= 0xFFFF; ++c) {
+    if (!asked_[c]) continue;
+    unsigned int last = c;
+    while (last < 0xFFFF && asked_[last + 1]) ++last;
+    canvasRanges_.push_back(static_cast<ImWchar>(c));
+    canvasRanges_.push_back(static_cast<ImWchar>(last));
+    c = last;
+  }
+  canvasRanges_.push_back(0);
+  MakeCurrent();
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  if (!cjkFontMerged_ && !cjkFontFile_.empty()) {
+    bool cjk = false;
+    ForEachCharacter(text, [&](unsigned int c) { cjk = cjk || (c >= kFirstCjk && c <= 0xFFFF); });
+    if (cjk) {
+      ImFontConfig merged;
+      merged.MergeMode = true;
+      merged.DstFont = canvasFont_;
+      cjkFontMerged_ = atlas.AddFontFromFileTTF(cjkFontFile_.string().c_str(), kCanvasFontPixels,
+                                                &merged, canvasRanges_.data()) != nullptr;
+    }
+  }
+  // The canvas font's own file and the CJK font merged into it read the
+  // same ranges; each takes the characters it has.
+  for (ImFontConfig& config : atlas.ConfigData) {
+    if (config.DstFont == canvasFont_) config.GlyphRanges = canvasRanges_.data();
+  }
+  atlas.ClearTexData();
+  BuildAtlas();
 }
 
 const std::uint8_t* Gui::AtlasPixels(int& width, int& height) const {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <imgui.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "recorder.h"
@@ -45,6 +48,23 @@ class Gui final : public sdk::GuiManagerBackend {
   // The file the canvas font came from; empty when none was found and
   // Dear ImGui's own, built in, stands in.
   const std::filesystem::path& CanvasFontFile() const { return canvasFontFile_; }
+  // The CJK font merged into the canvas font for what DejaVu Sans lacks,
+  // once a text asks for a character from U+2E80 on; empty when the machine
+  // has none (fonts-wqy-microhei).
+  const std::filesystem::path& CanvasCjkFontFile() const { return cjkFontFile_; }
+
+  // The canvas font stands in for the game's own fonts, whose coverage this
+  // host cannot know, so it draws every character its files have. Building
+  // all of them (over 5000 glyphs at 64 pixels) takes seconds and a 4096x8192
+  // atlas, so it starts with Latin-1 and takes on the characters texts ask
+  // for: whether `text` holds one not asked for yet. Cheap, and safe on the
+  // game thread, as the glyphs change only while it waits.
+  bool CanvasLacksGlyphsFor(std::string_view text) const;
+  // Adds the characters of `text` not asked for yet and rebuilds the atlas,
+  // between frames (a job on the render thread, where there is one). Past
+  // kMaxAddedGlyphs characters no more are added: they draw as '?'.
+  void AddCanvasGlyphsFor(std::string_view text);
+  static constexpr std::size_t kMaxAddedGlyphs = 1024;
   // The atlas pixels, RGBA, for pictures.
   const std::uint8_t* AtlasPixels(int& width, int& height) const;
 
@@ -82,6 +102,13 @@ class Gui final : public sdk::GuiManagerBackend {
   std::vector<FontRequest> pending_;
   std::map<std::string, ImFont*> fonts_;
   std::filesystem::path canvasFontFile_;
+  std::filesystem::path cjkFontFile_;
+  bool cjkFontMerged_ = false;
+  // Characters beyond Latin-1 asked of the canvas font, found or not, and
+  // the glyph ranges built from them (which the atlas keeps pointing at).
+  std::vector<bool> asked_ = std::vector<bool>(0x10000, false);
+  std::size_t askedCount_ = 0;
+  std::vector<ImWchar> canvasRanges_;
 };
 
 }  // namespace host

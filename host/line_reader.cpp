@@ -2,7 +2,37 @@
 
 #include <system_error>
 
+#include "quoted.h"
+
 namespace host {
+
+namespace {
+
+bool IsUtf8(std::string_view line) {
+  for (std::size_t at = 0; at < line.size();) {
+    const std::size_t length = Utf8SequenceLength(line, at);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+const char* FileKind(std::filesystem::file_type type) {
+  switch (type) {
+    case std::filesystem::file_type::fifo:
+      return "a named pipe";
+    case std::filesystem::file_type::character:
+      return "a character device";
+    case std::filesystem::file_type::block:
+      return "a block device";
+    case std::filesystem::file_type::socket:
+      return "a socket";
+    default:
+      return "neither a file nor a folder";
+  }
+}
+
+}  // namespace
 
 bool LineReader::Next(std::string& line) {
   line.clear();
@@ -43,30 +73,36 @@ bool LineReader::Next(std::string& line) {
   }
   if (number_ == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.find('\0') != std::string::npos) sawNul_ = true;
+  if (!sawTextLine_ && IsUtf8(line)) sawTextLine_ = true;
   return true;
 }
 
-bool OpenForReading(const std::filesystem::path& file, std::ifstream& in, std::string& why) {
+Opening OpenForReading(const std::filesystem::path& file, std::ifstream& in, std::string& why) {
   // A stream that fails to open says nothing of why (errno is not its to
   // set), so the reason is asked of the file system.
   std::error_code code;
   const std::filesystem::file_status status = std::filesystem::status(file, code);
   if (status.type() == std::filesystem::file_type::not_found) {
     why = "no such file";
-    return false;
+    return Opening::CannotRead;
   }
   if (code) {
     why = code.message();
-    return false;
+    return Opening::CannotRead;
   }
   if (std::filesystem::is_directory(status)) {
     why = "it is a folder";
-    return false;
+    return Opening::CannotRead;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    why = std::string("it is ") + FileKind(status.type()) + ", and only a regular file is read";
+    return Opening::NotRegularFile;
   }
   in.open(file, std::ios::in | std::ios::binary);
-  if (in) return true;
+  if (in) return Opening::Opened;
   why = "it cannot be opened for reading";
-  return false;
+  return Opening::CannotRead;
 }
 
 }  // namespace host

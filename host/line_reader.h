@@ -33,6 +33,10 @@ class LineReader {
   // The line read last (or the one that passed a limit), counting from 1.
   int Number() const { return number_; }
   bool Failed() const { return !reason_.empty(); }
+  // Whether nothing read so far is text: a NUL byte anywhere (as no text
+  // file holds one), or not one line of well-formed UTF-8. A binary file
+  // read as text would only run as garbage.
+  bool NothingIsText() const { return number_ > 0 && (sawNul_ || !sawTextLine_); }
   const std::string& Reason() const { return reason_; }
 
  private:
@@ -40,11 +44,24 @@ class LineReader {
   LineLimits limits_;
   std::size_t read_ = 0;
   int number_ = 0;
+  bool sawNul_ = false;
+  bool sawTextLine_ = false;
   std::string reason_;
 };
 
-// Opens `file` for a LineReader. False, with why, for a file that cannot be
-// read, a folder among them.
-bool OpenForReading(const std::filesystem::path& file, std::ifstream& in, std::string& why);
+// What came of opening a file for a LineReader.
+enum class Opening {
+  Opened,
+  // Missing, a folder, or not ours to read.
+  CannotRead,
+  // A named pipe, a device, a socket: the host reads regular files alone. A
+  // pipe with no writer would hang the open itself, and one read could not
+  // be read again (a config file is checked, then run).
+  NotRegularFile,
+};
+
+// Opens `file` for a LineReader, following links; anything but Opened comes
+// with why.
+Opening OpenForReading(const std::filesystem::path& file, std::ifstream& in, std::string& why);
 
 }  // namespace host

@@ -8,6 +8,7 @@
 
 #include "line_reader.h"
 #include "numbers.h"
+#include "quoted.h"
 
 namespace host {
 
@@ -263,7 +264,7 @@ bool ReadSettingsPage(const std::filesystem::path& file,
   page.file = file;
   std::ifstream in;
   std::string why;
-  if (!OpenForReading(file, in, why)) {
+  if (OpenForReading(file, in, why) != Opening::Opened) {
     warnings.push_back(file.string() + ": cannot be read: " + why);
     return false;
   }
@@ -291,6 +292,11 @@ bool ReadSettingsPage(const std::filesystem::path& file,
                        lines.Reason());
     return false;
   }
+  if (lines.NothingIsText()) {
+    page.items.clear();
+    warnings.push_back(file.string() + ": nothing in it is text; the page is left out");
+    return false;
+  }
   if (lines.Number() == 0) {
     page.label = file.stem().string();
     warnings.push_back(file.string() + ":1: the page is empty");
@@ -315,12 +321,21 @@ bool SettingsFolderFits(const std::filesystem::path& folder, std::string& error)
     std::ifstream in;
     std::string why;
     // One that cannot be read is the page's own warning when pages are read.
-    if (!OpenForReading(file, in, why)) continue;
+    const Opening opening = OpenForReading(file, in, why);
+    if (opening == Opening::NotRegularFile) {
+      error = file.string() + ": cannot be read: " + why;
+      return false;
+    }
+    if (opening != Opening::Opened) continue;
     LineReader lines(*in.rdbuf(), kSettingsPageLimits);
     for (std::string line; lines.Next(line);) {
     }
     if (lines.Failed()) {
       error = file.string() + ':' + std::to_string(lines.Number()) + ": " + lines.Reason();
+      return false;
+    }
+    if (lines.NothingIsText()) {
+      error = file.string() + ": nothing in it is text; a settings page is a text file";
       return false;
     }
   }

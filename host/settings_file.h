@@ -86,9 +86,10 @@ std::vector<SettingsPage> ReadSettingsFolder(
     const std::filesystem::path& folder, const std::function<bool(const std::string&)>& isVariable,
     std::vector<std::string>& warnings);
 
-// Whether every `.set` file of a folder is within the limits above; if not,
-// the first that is not as "FILE:LINE: reason". A host checks before it
-// starts, so an endless page stops it at once.
+// Whether every `.set` file of a folder is within the limits above, a
+// regular file, and text; if not, the first that is not as "FILE:LINE:
+// reason" or "FILE: reason". A host checks before it starts, so an endless
+// page, a named pipe or a binary file stops it at once.
 bool SettingsFolderFits(const std::filesystem::path& folder, std::string& error);
 
 // The text of a Text item with each $cvar$ replaced by the variable's value,

@@ -10,12 +10,24 @@
 
 #include "console.h"
 #include "numbers.h"
+#include "quoted.h"
 
 namespace host {
 
 namespace {
 
+// A page's file name as a plugin's name is compared: in any case.
+std::string Lowercase(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return text;
+}
+
 constexpr float kMargin = 60.0f;
+// On a screen smaller than 800x600 the window keeps at least this much of a
+// margin and takes the rest.
+constexpr float kSmallestMargin = 8.0f;
+// A control is never narrower than this, however long the labels beside it.
+constexpr float kSmallestControlWidth = 60.0f;
 constexpr float kLargestWidth = 980.0f;
 constexpr float kLargestHeight = 720.0f;
 constexpr float kPageListWidth = 180.0f;
@@ -146,9 +158,43 @@ std::vector<std::string> ConsoleLineQueue::Drain() {
 
 void SettingsWindow::SetPages(std::vector<SettingsPage> pages) {
   std::lock_guard<std::mutex> lock(mutex_);
+  const std::filesystem::path shown =
+      selected_ < pages_.size() ? pages_[selected_].file : std::filesystem::path();
   pages_ = std::move(pages);
+  selected_ = pages_.size();
+  for (std::size_t i = 0; i < pages_.size() && !shown.empty(); ++i) {
+    if (pages_[i].file == shown) selected_ = i;
+  }
+  for (std::size_t i = 0; i < pages_.size() && selected_ == pages_.size(); ++i) {
+    if (Lowercase(pages_[i].file.stem().string()) == homePage_) selected_ = i;
+  }
   if (selected_ >= pages_.size()) selected_ = 0;
   editing_.clear();
+}
+
+void SettingsWindow::SetHomePage(std::string fileStem) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  homePage_ = Lowercase(std::move(fileStem));
+}
+
+bool SettingsWindow::SelectPage(const std::string& label, std::string& error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string titles;
+  for (std::size_t i = 0; i < pages_.size(); ++i) {
+    if (pages_[i].label == label) {
+      selected_ = i;
+      return true;
+    }
+    titles += (titles.empty() ? "" : ", ") + Quoted(pages_[i].label);
+  }
+  error = "no settings page " + Quoted(label) +
+          (titles.empty() ? std::string("; there are no pages") : "; the pages are " + titles);
+  return false;
+}
+
+std::string SettingsWindow::SelectedPage() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return selected_ < pages_.size() ? pages_[selected_].label : std::string();
 }
 
 std::vector<SettingsPage> SettingsWindow::Pages() const {
@@ -188,9 +234,14 @@ void SettingsWindow::Draw(const ShownValues& values, ConsoleLineQueue& changes, 
   std::lock_guard<std::mutex> lock(mutex_);
   drawn_.clear();
   if (!open_) return;
-  const ImVec2 size(std::max(1.0f, std::min(kLargestWidth, screenWidth - 2.0f * kMargin)),
-                    std::max(1.0f, std::min(kLargestHeight, screenHeight - 2.0f * kMargin)));
-  ImGui::SetNextWindowPos(ImVec2(kMargin, kMargin), ImGuiCond_Always);
+  // Below 800x600 the margin gives way before the window does: at 640x480 a
+  // page needs every pixel to read whole.
+  const float margin =
+      std::clamp(std::min(screenWidth - 800.0f, screenHeight - 600.0f) / 2.0f + kMargin,
+                 kSmallestMargin, kMargin);
+  const ImVec2 size(std::max(1.0f, std::min(kLargestWidth, screenWidth - 2.0f * margin)),
+                    std::max(1.0f, std::min(kLargestHeight, screenHeight - 2.0f * margin)));
+  ImGui::SetNextWindowPos(ImVec2(margin, margin), ImGuiCond_Always);
   ImGui::SetNextWindowSize(size, ImGuiCond_Always);
   if (ImGui::Begin("Settings", nullptr,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
@@ -219,6 +270,23 @@ void SettingsWindow::DrawPage(const SettingsPage& page, std::size_t pageIndex,
                               const ShownValues& values, ConsoleLineQueue& changes) {
   ImGui::TextUnformatted(page.label.c_str());
   ImGui::Separator();
+  // Controls take Dear ImGui's share of the width (65 %) when the page's
+  // longest label fits beside them, and leave it room when it would not: a
+  // narrow window cuts the controls, never the labels.
+  float longestLabel = 0.0f;
+  for (const SettingsItem& item : page.items) {
+    // A checkbox's or a button's label is not beside a control of that width.
+    if (item.kind == SettingsKind::Text || item.kind == SettingsKind::Separator ||
+        item.kind == SettingsKind::Checkbox || item.kind == SettingsKind::Button) {
+      continue;
+    }
+    longestLabel = std::max(longestLabel, ImGui::CalcTextSize(item.label.c_str(), nullptr, true).x);
+  }
+  const float available = ImGui::GetContentRegionAvail().x;
+  ImGui::PushItemWidth(
+      std::max(kSmallestControlWidth,
+               std::min(available * 0.65f,
+                        available - longestLabel - ImGui::GetStyle().ItemInnerSpacing.x)));
   for (const SettingsItem& item : page.items) {
     if (item.kind == SettingsKind::SameLine) {
       ImGui::SameLine();
@@ -243,6 +311,8 @@ void SettingsWindow::DrawPage(const SettingsPage& page, std::size_t pageIndex,
       drawn.minY = ImGui::GetItemRectMin().y;
       drawn.maxX = ImGui::GetItemRectMax().x;
       drawn.maxY = ImGui::GetItemRectMax().y;
+      drawn.clipMaxX = ImGui::GetCurrentWindow()->ClipRect.Max.x;
+      drawn.clipMaxY = ImGui::GetCurrentWindow()->ClipRect.Max.y;
       drawn_.push_back(std::move(drawn));
     }
     if (!live) {
@@ -250,6 +320,7 @@ void SettingsWindow::DrawPage(const SettingsPage& page, std::size_t pageIndex,
       ImGui::PopItemFlag();
     }
   }
+  ImGui::PopItemWidth();
 }
 
 void SettingsWindow::DrawItem(const SettingsItem& item, const std::string& key,

@@ -41,6 +41,8 @@ struct DrawnControl {
   // Sliders: where the handle's track ends and where the value written
   // beside it lies.
   float trackMaxX = 0, valueMinX = 0, valueMaxX = 0;
+  // Where the page stops showing what is drawn on it.
+  float clipMaxX = 0, clipMaxY = 0;
 };
 
 // The host's plugins settings window: a "Plugins" tab listing one page per
@@ -49,7 +51,18 @@ struct DrawnControl {
 // guards what the two share.
 class SettingsWindow {
  public:
+  // Sets the pages, in the folder's order. The window stays on the page it
+  // showed when that page is still there; otherwise it opens on the home
+  // page, the one whose file is named after the plugin (SetHomePage), and
+  // without one on the first.
   void SetPages(std::vector<SettingsPage> pages);
+  // The file name, without ".set" and in any case, of the page to open on.
+  void SetHomePage(std::string fileStem);
+  // Shows the page titled `label`, as a player clicks it in the list. False,
+  // with the titles there are, for none of that title.
+  bool SelectPage(const std::string& label, std::string& error);
+  // The title of the page shown; empty without pages.
+  std::string SelectedPage() const;
   std::vector<SettingsPage> Pages() const;
   void SetOpen(bool open);
   bool IsOpen() const;
@@ -82,6 +95,7 @@ class SettingsWindow {
   mutable std::mutex mutex_;
   std::vector<SettingsPage> pages_;
   std::size_t selected_ = 0;
+  std::string homePage_;
   bool open_ = false;
   // Text boxes' buffers while a player edits them, by page and line.
   std::map<std::string, std::string> editing_;

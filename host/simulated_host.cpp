@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "glyphs.h"
 #include "numbers.h"
 #include "quoted.h"
 
@@ -70,6 +71,7 @@ SimulatedHost::SimulatedHost(HostOptions options)
   record_.SetKeeping(options_.keepCallLog);
   clock_.SetFrameRate(options_.framesPerSecond);
   clock_.OnFrame([this] { RenderFrame(); });
+  canvas_.SetTextHook([this](const std::string& text) { PrepareCanvasText(text); });
   console_.AddHostVariable(
       {kNotificationsCvar, "1", "Show notifications", true, true, 0.0f, true, 1.0f, true});
   console_.OnMenuCommand([this](bool open, const std::string& name) { OnMenuCommand(open, name); });
@@ -235,6 +237,9 @@ void SimulatedHost::RefreshSettings() {
   std::vector<SettingsPage> pages = ReadSettingsFolder(
       options_.settingsFolder,
       [this](const std::string& cvar) { return console_.Find(cvar) != nullptr; }, warnings);
+  // The host opens on the page of the plugin it loaded, wherever the
+  // folder's order puts it.
+  settings_.SetHomePage(PluginName());
   settings_.SetPages(std::move(pages));
   for (const std::string& warning : warnings) Warn(warning);
 }
@@ -246,6 +251,13 @@ ShownValues SimulatedHost::ShownSettingsValues() const {
         ShownValue{variable->text(), variable->number(), variable->flag()};
   }
   return values;
+}
+
+bool SimulatedHost::SelectSettingsPage(const std::string& label, std::string& error) {
+  bool selected = false;
+  // A click in the list, between two frames of the window's.
+  OnGuiSide([&] { selected = settings_.SelectPage(label, error); });
+  return selected;
 }
 
 bool SimulatedHost::OperateSettings(const std::string& label, bool hasValue,
@@ -275,7 +287,8 @@ void SimulatedHost::NoteSliderClamp(const std::string& label, const std::string&
       if (!slider || item.label != label) continue;
       const ConsoleVariable* variable = console_.Find(item.cvar);
       float asked = 0.0f;
-      if (!variable || !ParseNumber(typed, asked) || !std::isfinite(asked) ||
+      // An infinite number goes to the slider's end like any other past it.
+      if (!variable || !ParseNumber(typed, asked) || std::isnan(asked) ||
           asked == variable->number()) {
         return;
       }
@@ -318,7 +331,15 @@ void SimulatedHost::RunGameSideQueues() {
   if (!renderThread_) {
     for (std::string& line : settingsChanges_.Drain()) commands.push_back(std::move(line));
   }
-  for (const std::string& line : commands) console_.Execute(line);
+  for (const std::string& line : commands) {
+    const Console::Outcome outcome = console_.Execute(line);
+    // A command a page's button runs answers as it answers in the console
+    // ("plugin unloaded"); a variable a control sets is noted elsewhere.
+    if ((outcome == Console::Outcome::Plugin || outcome == Console::Outcome::Command) &&
+        !console_.Reply().empty()) {
+      Remark("console: " + console_.Reply());
+    }
+  }
   gameSideWorkRun_ += commands.size();
   if (services_) gameSideWorkRun_ += services_->RunHandedOver();
 }
@@ -392,6 +413,10 @@ void SimulatedHost::FireEvent(const std::string& eventName) {
   if (!services_) return;
   firedSinceLoad_[eventName] = FiredEvent{clock_.Now(), ++firedCount_};
   services_->Fire(eventName);
+}
+
+void SimulatedHost::PrepareCanvasText(const std::string& text) {
+  if (gui_.CanvasLacksGlyphsFor(text)) OnGuiSide([&] { gui_.AddCanvasGlyphsFor(text); });
 }
 
 void SimulatedHost::OnGuiSide(const std::function<void()>& work) {
@@ -540,6 +565,8 @@ void SimulatedHost::InspectOverlay(OverlayFrame& overlay) {
   const ImVector<ImDrawVert>& vertices = window->DrawList->VtxBuffer;
   if (vertices.empty()) return;
   overlay.visible = true;
+  // The log stops a line at a NUL; the glyphs drawn say what came after.
+  overlay.text = TextPastNuls(*window->DrawList, overlay.boxX, overlay.boxY, overlay.text);
   overlay.minX = overlay.maxX = vertices[0].pos.x;
   overlay.minY = overlay.maxY = vertices[0].pos.y;
   for (const ImDrawVert& vertex : vertices) {

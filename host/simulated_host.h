@@ -132,6 +132,8 @@ class SimulatedHost {
   ShownValues ShownSettingsValues() const;
   // Operates a control as a player would (SettingsWindow::Operate), on the
   // GUI side where the window is drawn, and runs the change it makes.
+  // Shows the settings page titled `label` (SettingsWindow::SelectPage).
+  bool SelectSettingsPage(const std::string& label, std::string& error);
   bool OperateSettings(const std::string& label, bool hasValue, const std::string& value,
                        std::string& error);
   // Runs what the settings window has changed, in order. On one thread,
@@ -158,6 +160,10 @@ class SimulatedHost {
   // the render thread if there is one. Anything that reads the host's
   // Dear ImGui context (pictures) goes through here.
   void OnGuiSide(const std::function<void()>& work);
+  // Gives the canvas font the glyphs `text` needs before it is measured or
+  // drawn (Gui::AddCanvasGlyphsFor): the canvas, the game's toasts and its
+  // chat box draw in it. On the game thread.
+  void PrepareCanvasText(const std::string& text);
   RenderThread* GuiThread() { return renderThread_.get(); }
   void FireEvent(const std::string& eventName);
   // The last firing of a game event: when, and its place among all the

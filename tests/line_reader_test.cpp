@@ -124,11 +124,17 @@ TEST(LineReader, OpeningSaysWhyAFileCannotBeRead) {
   std::ofstream(file) << "a\n";
   std::ifstream in;
   std::string why;
-  EXPECT_FALSE(host::OpenForReading(folder / "no" / "such" / "file", in, why));
+  EXPECT_EQ(host::OpenForReading(folder / "no" / "such" / "file", in, why),
+            host::Opening::CannotRead);
   EXPECT_EQ(why, "no such file");
-  EXPECT_FALSE(host::OpenForReading(folder, in, why));
+  EXPECT_EQ(host::OpenForReading(folder, in, why), host::Opening::CannotRead);
   EXPECT_EQ(why, "it is a folder");
-  EXPECT_TRUE(host::OpenForReading(file, in, why)) << why;
+#ifndef _WIN32
+  // A device is never read, not even one that ends at once.
+  EXPECT_EQ(host::OpenForReading("/dev/null", in, why), host::Opening::NotRegularFile);
+  EXPECT_EQ(why, "it is a character device, and only a regular file is read");
+#endif
+  EXPECT_EQ(host::OpenForReading(file, in, why), host::Opening::Opened) << why;
   in.close();
   std::filesystem::remove(file);
 }

@@ -112,6 +112,31 @@ TEST_F(OverlayWindow, TextIsDrawnVerbatim) {
   }
 }
 
+// Dear ImGui's text log stops a line at a NUL, but the window draws on past
+// it: what the host says the overlay shows is all of it, the NUL included
+// (drawn as the fallback glyph), on every line.
+TEST_F(OverlayWindow, TheCapturedTextGoesOnPastANul) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string shown;
+    std::string captured;
+  };
+  const Case cases[] = {
+      {"plain text", "plain text"},
+      {"cut\0here"s, "cut\0here"s},
+      {"\0starts"s, "\0starts"s},
+      {"two\nb\0c  d \u00e9\n\0"s, "two\nb\0c  d \u00e9\n\0"s},
+      // Past the first NUL of a line a character without a glyph, a second
+      // NUL among them, reads as it is drawn.
+      {"a\0b\0c"s, "a\0b?c"s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.captured);
+    Show(c.shown);
+    EXPECT_EQ(host->LastOverlay().text, c.captured);
+  }
+}
+
 TEST_F(OverlayWindow, AnchorsAndLineBreaksPlaceTheWholeBlock) {
   Set("message_position_x", "1");
   Set("message_position_y", "1");

@@ -23,6 +23,17 @@ TEST(Quoted, InputIsRepeatedOnOneLineAndInPart) {
        "'tab\\tescape\\x1B[2J bell\\x07 del\\x7F'"},
       {"name \"quoted\" \xE6\xB0\xB4", "name \"quoted\" \xE6\xB0\xB4",
        "'name \"quoted\" \xE6\xB0\xB4'"},
+      // Bytes that are not UTF-8 are written out too: a lone continuation
+      // byte, a lead byte cut short, an overlong '/', a surrogate, past
+      // U+10FFFF, and a C1 control (a terminal's CSI).
+      {"a\x80"
+       "b \xC3",
+       "a\\x80b \\xC3", "'a\\x80b \\xC3'"},
+      {"\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80", "\\xC0\\xAF \\xED\\xA0\\x80 \\xF4\\x90\\x80\\x80",
+       "'\\xC0\\xAF \\xED\\xA0\\x80 \\xF4\\x90\\x80\\x80'"},
+      {"csi\xC2\x9B"
+       "2J \xF0\x9F\x98\x80",
+       "csi\\xC2\\x9B2J \xF0\x9F\x98\x80", "'csi\\xC2\\x9B2J \xF0\x9F\x98\x80'"},
       {fortyBytes, fortyBytes, "'" + fortyBytes + "'"},
       {fortyBytes + "b", fortyBytes + "... (41 bytes)", "'" + fortyBytes + "...' (41 bytes)"},
       {accented, std::string(39, 'a') + "... (42 bytes)",
@@ -32,7 +43,12 @@ TEST(Quoted, InputIsRepeatedOnOneLineAndInPart) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(host::Echoed(c.text), c.echoed);
     EXPECT_EQ(host::Quoted(c.text), c.quoted);
+    // Written out once is written out for good.
+    EXPECT_EQ(host::Printable(c.echoed), c.echoed);
   }
+  // A scenario's step is cut further on.
+  EXPECT_EQ(host::Echoed(std::string(200, 'a'), host::kEchoedStepBytes),
+            std::string(160, 'a') + "... (200 bytes)");
   // Escaped or not, a long input is cut before it is written out.
   const std::string lines(20000000, '\n');
   std::string forty;

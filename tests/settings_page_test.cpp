@@ -61,6 +61,22 @@ TEST_F(SettingsPageTest, TheShippedPageLoadsWithoutWarnings) {
   EXPECT_FALSE(ReadShipped().items.empty());
 }
 
+// On the smallest screen a player plays on, 640x480, the shipped page reads
+// whole: every control and its label within the page, none cut at its edge
+// ("Goal reminde") nor below it.
+TEST_F(SettingsPageTest, ThePageReadsWholeAt640x480) {
+  for (const Vector2 screen : {Vector2{640, 480}, Vector2{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(screen.X) + "x" + std::to_string(screen.Y));
+    host->SetScreen(screen);
+    const std::map<std::string, host::DrawnControl> drawn = Drawn();
+    ASSERT_GE(drawn.size(), 15u);
+    for (const auto& [label, control] : drawn) {
+      EXPECT_LE(control.maxX, control.clipMaxX) << label << " is cut at the page's right edge";
+      EXPECT_LE(control.maxY, control.clipMaxY) << label << " is below the page's bottom";
+    }
+  }
+}
+
 // Every control, with the variable, component, range and entries it must
 // have; the variables are those the plugin registers for the player.
 TEST_F(SettingsPageTest, EveryControlFitsTheVariableItSets) {
@@ -319,8 +335,8 @@ TEST_F(SettingsFolderTest, SliderEndsItsControlCannotHoldAreRefused) {
   EXPECT_EQ(drawn, (std::vector<std::string>{"Widest whole", "Whole range", "Fractional float"}));
 }
 
-// A page over its limits (an endless one, such as /dev/zero) is left out
-// with the reason; the other pages stand.
+// A page over its limits, or a device such as /dev/zero (endless), is left
+// out with the reason; the other pages stand.
 TEST_F(SettingsFolderTest, APageOverItsLimitsIsLeftOut) {
   Write("a.set", "First\n1|Box|combine_messages\n");
   const std::string longLine =
@@ -335,7 +351,7 @@ TEST_F(SettingsFolderTest, APageOverItsLimitsIsLeftOut) {
 #ifndef _WIN32
   std::filesystem::create_symlink("/dev/zero", folder_ / "d.set");
   expected.push_back((folder_ / "d.set").string() +
-                     ":1: this line is longer than the 65536 bytes a line may be");
+                     ": cannot be read: it is a character device, and only a regular file is read");
 #endif
   host->Execute("cl_settings_refreshplugins");
   EXPECT_EQ(host->Warnings(), expected);
@@ -398,6 +414,48 @@ TEST_F(SettingsFolderTest, RefreshReadsTheFolderAgain) {
   EXPECT_EQ(pages[0].label, "First");
   EXPECT_EQ(pages[1].label, "Second");
   EXPECT_TRUE(host->Warnings().empty());
+}
+
+// The window opens on the plugin's own page wherever the folder's order puts
+// it, keeps the page a player chose across a refresh, and a page is chosen by
+// its title.
+TEST_F(SettingsFolderTest, OpensOnThePluginsPageAndAPageIsChosenByTitle) {
+  Write("another.set", "Another plugin\n1|Box|combine_messages\n");
+  Write("tallowmere.set", "Tallowmere\n1|Box|combine_messages\n");
+  host->Execute("cl_settings_refreshplugins");
+  ASSERT_EQ(host->Settings().Pages().size(), 2u);
+  EXPECT_EQ(host->Settings().Pages()[0].label, "Another plugin") << "the folder's order";
+  EXPECT_EQ(host->Settings().SelectedPage(), "Tallowmere");
+
+  std::string error;
+  ASSERT_TRUE(host->SelectSettingsPage("Another plugin", error)) << error;
+  EXPECT_EQ(host->Settings().SelectedPage(), "Another plugin");
+  host->Execute("cl_settings_refreshplugins");
+  EXPECT_EQ(host->Settings().SelectedPage(), "Another plugin");
+
+  EXPECT_FALSE(host->SelectSettingsPage("tallowmere", error));
+  EXPECT_EQ(error, "no settings page 'tallowmere'; the pages are 'Another plugin', 'Tallowmere'");
+  EXPECT_EQ(host->Settings().SelectedPage(), "Another plugin");
+}
+
+// What a page's control did is on the record: a slider typed past its end,
+// infinitely far among them, notes the value it became, and a button that
+// runs a console command notes the console's answer, a plugin unloaded
+// among them.
+TEST_F(SettingsFolderTest, ControlsSayWhatTheyDid) {
+  Write("a.set", "Page\n4|Text size|message_scale|0|10\n0|Unload|plugin unload\n");
+  host->Execute("cl_settings_refreshplugins");
+  std::vector<std::string> remarks;
+  host->OnRemark([&](const std::string& remark) { remarks.push_back(remark); });
+  std::string error;
+  ASSERT_TRUE(host->OperateSettings("Text size", true, "inf", error)) << error;
+  ASSERT_TRUE(host->OperateSettings("Text size", true, "-inf", error)) << error;
+  ASSERT_TRUE(host->OperateSettings("Unload", false, "", error)) << error;
+  EXPECT_FALSE(host->IsLoaded());
+  const std::vector<std::string> expected{"settings: \"Text size\" inf \u2192 10 (its maximum)",
+                                          "settings: \"Text size\" -inf \u2192 0 (its minimum)",
+                                          "console: plugin unloaded"};
+  EXPECT_EQ(remarks, expected);
 }
 
 TEST(SettingsText, VariablesBetweenDollarsShowTheirValues) {

@@ -46,10 +46,13 @@ void GameUi::Collect(host::SimulatedHost& host) {
   for (const host::ToastShown& toast : services->Toasts()) {
     // The game drops a toast outright while the player has notifications off.
     if (!toast.notificationsEnabled) continue;
+    host.PrepareCanvasText(toast.title);
+    host.PrepareCanvasText(toast.text);
     toasts_.push_back(Toast{toast.time, toast.title, toast.text, toast.texture,
                             static_cast<double>(toast.seconds), toast.width, toast.height});
   }
   for (const host::ChatLine& line : services->Chat()) {
+    host.PrepareCanvasText(line.sender + ": " + line.text);
     chat_.push_back(ChatLine{line.time, line.text, line.sender});
   }
   // Taken over: the host need not keep them any longer.

@@ -7,6 +7,7 @@
 
 #include "line_reader.h"
 #include "options.h"
+#include "quoted.h"
 #include "runner.h"
 #include "scenario.h"
 #include "simulated_host.h"
@@ -67,6 +68,9 @@ std::string SourcesNote(host::SimulatedHost& host) {
   return "module: " + full(host.ModulePath()) + "\nsettings pages: " + full(host.SettingsFolder()) +
          "\ncanvas, toast and chat font: " +
          (canvasFont.empty() ? std::string("Dear ImGui's own") : full(canvasFont)) +
+         (host.Interface().CanvasCjkFontFile().empty()
+              ? std::string(canvasFont.empty() ? "" : ", without a CJK font (fonts-wqy-microhei)")
+              : ", with " + full(host.Interface().CanvasCjkFontFile())) +
          "\noverlay font file: " +
          (overlayFont.empty() ? std::string("none, Dear ImGui's own stands in")
                               : full(overlayFont));
@@ -84,7 +88,7 @@ std::string WhyNotWritable(const std::filesystem::path& file) {
 }
 
 int Fail(const std::string& message, int status) {
-  std::cerr << "tallowmere-sim: " << message << '\n';
+  std::cerr << "tallowmere-sim: " << host::Printable(message) << '\n';
   return status;
 }
 
@@ -105,16 +109,25 @@ int main(int argc, char** argv) {
   const std::string& scenarioPath = options.scenarioPath;
   std::error_code code;
   std::ifstream scenarioFile;
-  if (!host::OpenForReading(scenarioPath, scenarioFile, error)) {
-    return Fail("cannot read scenario '" + scenarioPath + "': " + error, kFailure);
+  switch (host::OpenForReading(scenarioPath, scenarioFile, error)) {
+    case host::Opening::Opened:
+      break;
+    case host::Opening::CannotRead:
+      return Fail("cannot read scenario '" + scenarioPath + "': " + error, kFailure);
+    case host::Opening::NotRegularFile:
+      return Fail("cannot read scenario '" + scenarioPath + "': " + error, kBadInput);
   }
   sim::Scenario scenario;
   sim::ScenarioError bad;
   if (!sim::ParseScenario(scenarioFile, scenario, bad)) {
-    std::cerr << scenarioPath << ':' << bad.line << ": " << bad.reason << '\n';
+    std::cerr << host::Printable(scenarioPath) << ':' << bad.line << ": "
+              << host::Printable(bad.reason) << '\n';
     return kBadInput;
   }
 
+  if (!sim::FramesFit(scenario, options.framesPerSecond, error)) {
+    return Fail(scenarioPath + ": " + error, kBadInput);
+  }
   if (options.preview && !sim::PictureFits(scenario.finalScreen, error)) {
     return Fail("--preview takes pictures, and " + error, kBadInput);
   }
@@ -127,11 +140,15 @@ int main(int argc, char** argv) {
       case host::ConfigRead::CannotRead:
         return Fail(error, kFailure);
       case host::ConfigRead::TooLarge:
+      case host::ConfigRead::Refused:
         return Fail(error, kBadInput);
     }
   }
 
-  // Everything that will be written is opened before anything plays.
+  // Everything that will be written is opened before anything plays. The
+  // output folder first: it takes the host's config file at the end of every
+  // run, and the transcript may be meant to go in it.
+  if (!PrepareOutputFolder(options.outputFolder, error)) return Fail(error, kFailure);
   std::ofstream transcriptFile;
   std::ostream* transcript = nullptr;
   if (options.transcriptPath == "-") {
@@ -164,8 +181,6 @@ int main(int argc, char** argv) {
                 << sim::ScreenshotComposer::WhyUnavailable() << '\n';
     }
   }
-  // The output folder takes the host's config file at the end of every run.
-  if (!PrepareOutputFolder(options.outputFolder, error)) return Fail(error, kFailure);
 
   host::HostOptions hostOptions;
   hostOptions.modulePath = ModulePath();
@@ -199,7 +214,7 @@ int main(int argc, char** argv) {
     const int line = runner.FailedLine();
     std::cerr << scenarioPath;
     if (line > 0) std::cerr << ':' << line;
-    std::cerr << ": " << error << '\n';
+    std::cerr << ": " << host::Printable(error) << '\n';
     return kFailure;
   }
   if (!saved) return Fail(exitError, kFailure);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "quoted.h"
+#include "scenario.h"
 
 namespace sim {
 
@@ -131,11 +132,15 @@ Options:
                      console stay on the main thread; the game's timeline and
                      its calls are the same, and the frames the render thread
                      draws between the game's are not recorded
-  --help             show this help
+  -h, --help         show this help
 
 Scenario steps, one a line (# starts a comment):
-  > TEXT             a console line, as a player types it
-  wait SECONDS       let time pass, frames drawn at the frame rate
+  > TEXT             a console line, as a player types it: NAME VALUE sets a
+                     variable, NAME alone prints its value, writeconfig
+                     writes the config file, plugin load|unload|reload
+                     loads, unloads or reloads the plugin
+  wait SECONDS       let time pass, frames drawn at the frame rate; at most
+                     3600 seconds a wait
   event NAME         goal, replay_begin, replay_end, countdown, match_ended,
                      leave_match, or a full name such as
                      "Function TAGame.Ball_TA.Explode"
@@ -144,14 +149,20 @@ Scenario steps, one a line (# starts a comment):
                      spectator 0|1, controller 0|1, pri 0|1 (player
                      information on the controller), playlist N|none,
                      notifications 0|1
-  screen WxH         the screen size (default 1920x1080)
+  screen WxH         the screen size, each side 1 to )" +
+                     std::to_string(kMaxScreenSide) +
+                     R"( (default 1920x1080)
   shot FILE.png      a picture of the current frame, into DIR (at most 8192
                      pixels a side and 4096x4096 pixels in all)
   restart            quit and start the game again: the host writes its config
                      file, unloads the plugin, loads it and runs the file
   settings shot FILE.png
                      a picture of the frame with the plugins settings window
-                     open on the page, showing the current values
+                     open on the page shown (Tallowmere's unless a settings
+                     page step chose another), showing the current values
+  settings page "TITLE"
+                     show the settings page with that title, as a player
+                     clicks it in the window's list
   settings set "LABEL" VALUE
                      operate the page's control with that label as a player
                      does: a checkbox 1/on or 0/off, a combo entry by its
@@ -169,13 +180,18 @@ defaults unless --config is given.
 
 A scenario is at most 8 MiB, a line of it at most 64 KiB; a config file at
 most 16 MiB, a line of it at most 4 MiB; a settings page (.set) at most 1 MiB,
-a line of it at most 64 KiB. A file over its limit is a bad input.
+a line of it at most 64 KiB. A file over its limit is a bad input, and so is
+one that is not a regular file (a named pipe, a device) or in which nothing is
+text (a NUL byte, or no line of UTF-8). A run draws at most )" +
+                     std::to_string(kMaxRunFrames) + R"( frames for its
+waits (an hour at 1000 frames per second): a scenario that waits longer in
+all at its frame rate is a bad input.
 
 Exit status: 0 on success, 2 for a bad scenario or bad arguments (a
 transcript that would overwrite the scenario among them, a config file or a
-settings page over its limit), 1 for any other failure (a file that cannot
-be read or written, the timeline included, a plugin that does not load, a
-call that broke the host's thread contract).
+settings page over its limit or not text), 1 for any other failure (a file
+that cannot be read or written, the timeline included, a plugin that does not
+load, a call that broke the host's thread contract).
 )");
 }
 

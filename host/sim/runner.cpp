@@ -235,6 +235,12 @@ bool Runner::Run(const Step& step, std::string& error) {
     case StepKind::SettingsSet:
       OperateSettings(step);
       break;
+    case StepKind::SettingsPage: {
+      // As an unknown control: an error on the timeline, and the run goes on.
+      std::string missing;
+      if (!host_.SelectSettingsPage(step.text, missing)) Error(missing);
+      break;
+    }
   }
   Observe();
   CheckDisplayMethod();

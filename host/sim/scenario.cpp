@@ -8,6 +8,7 @@
 #include "console.h"
 #include "event_names.h"
 #include "line_reader.h"
+#include "numbers.h"
 #include "quoted.h"
 
 namespace sim {
@@ -122,6 +123,7 @@ class LineParser {
   bool Parse(const std::string& body) {
     if (body[0] == '>') return Console(body.substr(1));
     if (IsSettingsSet(body)) return SettingsSet(body);
+    if (IsSettingsPage(body)) return SettingsPage(body);
     const std::string code = TrimRight(WithoutComment(body));
     step_.source = code;
     const std::vector<std::string> words = Words(code);
@@ -255,6 +257,27 @@ class LineParser {
     return true;
   }
 
+  static bool IsSettingsPage(const std::string& body) {
+    const std::vector<std::string> words = Words(body.substr(0, body.find('"')));
+    return words.size() >= 2 && words[0] == "settings" && words[1] == "page";
+  }
+
+  // settings page "TITLE": the page a player clicks in the window's list.
+  bool SettingsPage(const std::string& body) {
+    step_.kind = StepKind::SettingsPage;
+    const std::string code = TrimRight(WithoutComment(body));
+    step_.source = code;
+    const std::size_t open = code.find('"');
+    const std::size_t close = open == std::string::npos ? open : code.find('"', open + 1);
+    if (open == std::string::npos || Words(code.substr(0, open)).size() != 2 ||
+        close == std::string::npos || close + 1 != code.size()) {
+      return Fail("expected settings page \"TITLE\"");
+    }
+    step_.text = code.substr(open + 1, close - open - 1);
+    if (step_.text.empty()) return Fail("the page's title is empty");
+    return true;
+  }
+
   static bool IsSettingsSet(const std::string& body) {
     const std::vector<std::string> words = Words(body.substr(0, body.find('"')));
     return words.size() >= 2 && words[0] == "settings" && words[1] == "set";
@@ -288,7 +311,9 @@ class LineParser {
 
   bool SettingsShot(const std::vector<std::string>& arguments) {
     if (arguments.empty() || arguments[0] != "shot") {
-      return Fail("expected settings shot FILE.png or settings set \"LABEL\" VALUE");
+      return Fail(
+          "expected settings shot FILE.png, settings set \"LABEL\" VALUE or settings page "
+          "\"TITLE\"");
     }
     if (!Shot(std::vector<std::string>(arguments.begin() + 1, arguments.end()))) return false;
     step_.kind = StepKind::SettingsShot;
@@ -321,6 +346,25 @@ bool Scenario::TakesShots() const {
   for (const Step& step : steps) {
     if (step.kind == StepKind::Shot || step.kind == StepKind::SettingsShot) return true;
   }
+  return false;
+}
+
+double Scenario::WaitSeconds() const {
+  double seconds = 0.0;
+  for (const Step& step : steps) {
+    if (step.kind == StepKind::Wait) seconds += step.seconds;
+  }
+  return seconds;
+}
+
+bool FramesFit(const Scenario& scenario, int framesPerSecond, std::string& reason) {
+  const double seconds = scenario.WaitSeconds();
+  const double frames = seconds * framesPerSecond;
+  if (frames <= static_cast<double>(kMaxRunFrames)) return true;
+  reason = "the scenario waits " + host::FormatNumber(static_cast<float>(seconds)) +
+           " seconds in all, " + std::to_string(static_cast<long long>(frames)) + " frames at " +
+           std::to_string(framesPerSecond) + " frames per second; a run draws at most " +
+           std::to_string(kMaxRunFrames) + " frames (an hour at 1000 frames per second)";
   return false;
 }
 

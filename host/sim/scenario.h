@@ -23,7 +23,8 @@ enum class StepKind {
   Shot,
   Restart,
   SettingsShot,
-  SettingsSet
+  SettingsSet,
+  SettingsPage
 };
 enum class StateKey { Mode, Replay, Spectator, Controller, Pri, Playlist, Notifications };
 
@@ -34,7 +35,8 @@ struct Step {
   int line = 0;
   std::string source;  // the step as written, without its comment
   // Console: the line typed; Event: the full game function name; Shot and
-  // SettingsShot: the file name inside the output folder.
+  // SettingsShot: the file name inside the output folder. SettingsSet: the
+  // control's label. SettingsPage: the page's title.
   std::string text;
   double seconds = 0.0;  // Wait
   StateKey key = StateKey::Mode;
@@ -54,6 +56,8 @@ struct Scenario {
   // The first step is "> plugin load": the run starts without the plugin.
   bool LoadsPluginItself() const;
   bool TakesShots() const;
+  // Every wait added up.
+  double WaitSeconds() const;
 };
 
 struct ScenarioError {
@@ -73,6 +77,15 @@ constexpr int kMaxPictureSide = 8192;
 constexpr long long kMaxPicturePixels = 4096LL * 4096LL;
 // Whether a picture of a screen this size may be taken; if not, why.
 bool PictureFits(Vector2 screen, std::string& reason);
+
+// The most frames one run draws for its waits: an hour at the highest frame
+// rate, some 30 seconds of the machine's time (a frame takes about 8 us),
+// and over 16 hours of the game's at 60 frames per second. Without it, a
+// scenario of waits at the single wait's limit could run for months.
+constexpr long long kMaxRunFrames = 3600LL * 1000LL;
+// Whether the scenario's waits at `framesPerSecond` stay within
+// kMaxRunFrames; if not, why.
+bool FramesFit(const Scenario& scenario, int framesPerSecond, std::string& reason);
 
 // What a scenario may be: a file larger than this, or a line longer, is
 // refused before anything plays (a scenario read from /dev/zero is one

@@ -15,6 +15,10 @@ bool HasInk(const std::string& text) {
   return text.find_first_not_of(" \t\r\n") != std::string::npos;
 }
 
+bool IsOverlay(const std::string& method) {
+  return method == "NewDefault";
+}
+
 bool IsOnScreenMethod(const std::string& method) {
   return method == "Default" || method == "NewDefault";
 }
@@ -75,7 +79,10 @@ void SetShownText(VisibleMessage& message, const ImFont* font) {
       1.0f + static_cast<float>(std::count(message.text.begin(), message.text.end(), '\n'));
   const TextCut cut = CutText(font, message.rect.height / lines, message.text, message.rect.x,
                               message.rect.y, message.shown);
-  message.shownText = host::TextAsDrawn(font, cut.shown).text;
+  message.shownText = host::TextAsDrawn(font, cut.shown,
+                                        IsOverlay(message.method) ? host::Missing::AsFallback
+                                                                  : host::Missing::AsWritten)
+                          .text;
 }
 
 // A message as written and as `font` draws the part of it that shows.
@@ -87,7 +94,12 @@ VisibleMessage Sight(const char* method, const std::string& text, const Rect& re
   message.rect = rect;
   message.shown = rect;
   message.since = since;
-  host::DrawnText drawn = host::TextAsDrawn(font, shownText);
+  // The overlay's font is the one the game loads for the plugin, with Dear
+  // ImGui's default ranges, so what it lacks certainly shows as '?'. The
+  // canvas, toasts and chat are drawn here in stand-ins for the game's own
+  // fonts: what those lack, the game's font may well have.
+  host::DrawnText drawn = host::TextAsDrawn(
+      font, shownText, IsOverlay(method) ? host::Missing::AsFallback : host::Missing::AsWritten);
   message.drawn = std::move(drawn.text);
   message.missingGlyphs = drawn.missing;
   return message;

@@ -17,8 +17,11 @@ struct VisibleMessage {
   std::string text;    // as the plugin wrote it
   Rect rect;           // in screen pixels
   double since = 0.0;
-  // The text as the method's font draws it: each character without a glyph
-  // there shows as '?'; `missingGlyphs` counts them.
+  // The text as the method's font draws it. In the overlay's font each
+  // character without a glyph shows as '?'; the canvas, toast and chat fonts
+  // here stand in for the game's own, so a character none of them has is
+  // kept as written (and drawn as '?' in pictures). `missingGlyphs` counts
+  // them.
   std::string drawn;
   int missingGlyphs = 0;
   // The part of `rect` the player sees, and why it is less than all of it:

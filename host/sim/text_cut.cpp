@@ -1,8 +1,8 @@
 #include "text_cut.h"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
+#include "glyphs.h"
 #include "numbers.h"
 
 namespace sim {
@@ -41,15 +41,8 @@ TextCut CutText(const ImFont* font, float pixels, const std::string& text, float
   const char* const end = at + text.size();
   while (at < end) {
     const char* const start = at;
-    unsigned int c = static_cast<unsigned char>(*at);
-    if (c < 0x80) {
-      ++at;
-    } else {
-      const int length = ImTextCharFromUtf8(&c, at, end);
-      at += length > 0 ? length : 1;
-    }
-    // The renderer draws nothing past a zero character.
-    if (c == 0) break;
+    unsigned int c = 0;
+    if (!host::NextCharacterAsDrawn(at, end, c)) break;
     if (c == '\n') {
       ++line;
       lineTop += pixels;

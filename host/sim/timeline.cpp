@@ -23,13 +23,22 @@ std::string Size(const Rect& rect) {
   return host::FormatPixels(rect.width) + "x" + host::FormatPixels(rect.height);
 }
 
-// " (1 character has no glyph in the overlay's font and shows as ?)"
+// " (1 character has no glyph in the overlay's font and shows as ?)"; by
+// the other methods, drawn in the game's own fonts, which this host does
+// not have: " (1 character is in none of this host's fonts and shows as ? in
+// pictures; the game's own font decides whether it shows)"
 std::string MissingGlyphs(const VisibleMessage& message) {
   if (message.missingGlyphs == 0) return {};
   const bool one = message.missingGlyphs == 1;
-  return " (" + std::to_string(message.missingGlyphs) +
-         (one ? " character has" : " characters have") + " no glyph in " + FontOf(message.method) +
-         (one ? " and shows as ?)" : " and show as ?)");
+  const std::string count = std::to_string(message.missingGlyphs);
+  if (message.method == "NewDefault") {
+    return " (" + count + (one ? " character has" : " characters have") + " no glyph in " +
+           FontOf(message.method) + (one ? " and shows as ?)" : " and show as ?)");
+  }
+  return " (" + count + (one ? " character is" : " characters are") +
+         " in none of this host's fonts and " + (one ? "shows" : "show") +
+         " as ? in pictures; the game's own font decides whether " +
+         (one ? "it shows)" : "they show)");
 }
 
 // ", cut at the screen's edge: (0, 359), 960x80 of it shows"; a toast or a
@@ -43,7 +52,7 @@ std::string ShownPart(const VisibleMessage& message) {
   return ", " + message.cut + ": " + Corner(message.shown) + ", " + Size(message.shown) +
          " of it shows" +
          (message.shownText.empty() ? std::string()
-                                    : ", \"" + host::Escaped(message.shownText) + "\"");
+                                    : ", \"" + host::Printable(message.shownText) + "\"");
 }
 
 }  // namespace
@@ -64,7 +73,10 @@ void TimelinePrinter::Flush() {
 void TimelinePrinter::OnStep(double time, const Step& step) {
   // Time passing shows in the time column; a wait is not an event.
   if (step.kind == StepKind::Wait) return;
-  Add(Entry{time, step.source, false});
+  // The scenario's own line, repeated as a config file's lines are: in part
+  // when it is long (past kEchoedStepBytes: a scenario's lines are written to
+  // be read here), and never a byte that could steer the terminal.
+  Add(Entry{time, host::Echoed(step.source, host::kEchoedStepBytes), false});
 }
 
 void TimelinePrinter::OnCall(const host::Call& call) {
@@ -122,14 +134,16 @@ void TimelinePrinter::Write(const Entry& entry) {
   std::snprintf(stamp, sizeof stamp, "%9s  ", Seconds(entry.time).c_str());
   out_ << stamp << (entry.consequence ? "  " : "");
   if (!entry.sight) {
-    out_ << entry.text << '\n';
+    // Notes and errors quote inputs already; what they quote whole (a
+    // console's answer, a page's label, a file name) is written out here.
+    out_ << host::Printable(entry.text) << '\n';
     return;
   }
   const VisibleMessage& message = entry.message;
   const Rect& rect = message.rect;
   // Written out as a message repeats an input, uncut: a line break or a
   // control character in a reminder does not break the timeline's line.
-  out_ << "sees \"" << host::Escaped(message.drawn) << "\" by " << message.method
+  out_ << "sees \"" << host::Printable(message.drawn) << "\" by " << message.method
        << MissingGlyphs(message) << " at " << Corner(rect) << ", " << Size(rect)
        << ShownPart(message) << ", "
        << (entry.until < 0.0 ? std::string("still showing at the end")

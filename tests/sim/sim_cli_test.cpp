@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <fstream>
@@ -88,6 +89,7 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
   const std::string plain = Write("plain.scenario", "wait 0.1\n");
   const std::string unloads = Write("unloads.scenario", "wait 0.1\n> plugin unload\n");
   const std::string huge = Write("huge.scenario", "screen 16384x16384\nwait 0.1\n");
+  const std::string long_ = Write("long.scenario", "wait 3600\nwait 0.5\n");
   const std::string missing = (folder_.Path() / "missing.scenario").string();
   const std::string noFolder = (folder_.Path() / "no" / "such" / "t.jsonl").string();
 
@@ -126,11 +128,15 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
       {"zero frame rate", {"--fps", "0", plain}, 2, "--fps takes a whole number"},
       {"frame rate not a number", {"--fps", "fast", plain}, 2, "--fps takes a whole number"},
       {"frames without a transcript", {"--frames", plain}, 2, "give --transcript FILE too"},
-      {"endless scenario", {"/dev/zero"}, 2, "/dev/zero:1: this line is longer than"},
+      {"endless scenario",
+       {"/dev/zero"},
+       2,
+       "cannot read scenario '/dev/zero': it is a character device, and only a regular file is "
+       "read"},
       {"endless config",
        {"--config", "/dev/zero", plain},
        2,
-       "tallowmere-sim: /dev/zero:1: this line is longer than the 4194304 bytes a line may be"},
+       "tallowmere-sim: cannot read config '/dev/zero': it is a character device"},
       {"transcript onto the scenario itself",
        {"--transcript", (folder_.Path() / "." / "plain.scenario").string(), plain},
        2,
@@ -140,6 +146,12 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
        2,
        "a picture of 16384x16384 is larger than a shot may be"},
       {"long option", {"--" + std::string(4000, 'o'), plain}, 2, "...' (4002 bytes)"},
+      {"waits longer than a run may be",
+       {"--fps", "1000", long_},
+       2,
+       "tallowmere-sim: " + long_ +
+           ": the scenario waits 3600.5 seconds in all, 3600500 frames at 1000 frames per "
+           "second; a run draws at most 3600000 frames (an hour at 1000 frames per second)\n"},
   };
   std::string needPictures;
   for (const Case& c : cases) {
@@ -165,6 +177,16 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
   }
 }
 
+// The output folder is made before the transcript is opened in it.
+TEST_F(SimProgramTest, TheTranscriptMayGoInTheOutputFolder) {
+  const std::string plain = Write("plain.scenario", "wait 0.1\n");
+  const std::filesystem::path out = folder_.Path() / "o";
+  const Outcome outcome =
+      Run({"--out", out.string(), "--transcript", (out / "t.jsonl").string(), plain});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_FALSE(ReadFile(out / "t.jsonl").empty());
+}
+
 // A timeline or transcript that cannot be written is a failure, not a
 // success with nothing to show.
 TEST_F(SimProgramTest, AFailedWriteOfTheOutputExitsWithOne) {
@@ -185,6 +207,14 @@ TEST_F(SimProgramTest, HelpShowsUsage) {
   const Outcome outcome = Run({"--help"});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_NE(outcome.out.find("Usage: tallowmere-sim [options] SCENARIO"), std::string::npos);
+  EXPECT_EQ(Run({"-h"}).out, outcome.out);
+  // Everything a scenario may hold, and every limit a run meets.
+  for (const char* part :
+       {"-h, --help", "NAME alone prints its value", "writeconfig", "plugin load|unload|reload",
+        "at most\n                     3600 seconds a wait", "each side 1 to 16384",
+        "A run draws at most 3600000 frames", "not a regular file (a named pipe, a device)"}) {
+    EXPECT_NE(outcome.out.find(part), std::string::npos) << part << "\n" << outcome.out;
+  }
   EXPECT_NE(outcome.out.find("--fps N            frames per second of the simulated game, a "
                              "whole number\n                     from 1 to 1000 (default 60)"),
             std::string::npos)
@@ -192,24 +222,101 @@ TEST_F(SimProgramTest, HelpShowsUsage) {
   EXPECT_TRUE(outcome.err.empty());
 }
 
-// An endless settings page beside the program stops it before anything
-// plays, as an endless scenario does. The program finds its plugin and its
-// pages beside itself, so a copy of the two is run in a folder of its own.
-TEST_F(SimProgramTest, AnEndlessSettingsPageIsABadInput) {
+// What is not a text file stops the program before anything plays, with
+// status 2: a named pipe (which nothing writes to, so reading it would wait
+// forever), a device, a binary file. As the config file, as the scenario, or
+// as a settings page beside the program: the program finds its plugin and
+// its pages beside itself, so a copy of the two is run in a folder of its
+// own.
+TEST_F(SimProgramTest, WhatIsNotATextFileIsRefused) {
   const std::filesystem::path copy = folder_.Path() / "game";
-  std::filesystem::create_directories(copy / "plugins" / "settings");
+  const std::filesystem::path pages = copy / "plugins" / "settings";
+  std::filesystem::create_directories(pages);
   std::filesystem::copy_file(TALLOWMERE_SIM_PATH, copy / "tallowmere-sim");
   std::filesystem::copy_file(ModulePath(), copy / ModulePath().filename());
-  std::filesystem::create_symlink("/dev/zero", copy / "plugins" / "settings" / "zero.set");
   const std::string plain = Write("plain.scenario", "wait 0.1\n");
-  const Outcome outcome = RunProgram((copy / "tallowmere-sim").string(),
-                                     {"--out", (folder_.Path() / "out").string(), plain});
-  ASSERT_TRUE(outcome.exited) << "crashed";
-  EXPECT_EQ(outcome.status, 2);
-  EXPECT_EQ(outcome.err,
-            "tallowmere-sim: " + (copy / "plugins" / "settings" / "zero.set").string() +
-                ":1: this line is longer than the 65536 bytes a line may be\n");
-  EXPECT_TRUE(outcome.out.empty()) << "nothing played";
+  const std::filesystem::path pipe = folder_.Path() / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // Counted by the compiler: NUL bytes inside would stop a string's own count.
+  static const char kElfStart[] =
+      "\x7F"
+      "ELF\x02\x01\x01\0\0\0\n\xFF\xFE";
+  const std::string binary = Write("binary.cfg", std::string(kElfStart, sizeof kElfStart - 1));
+  const std::string out = (folder_.Path() / "out").string();
+  struct Case {
+    const char* name;
+    std::filesystem::path page;  // a settings page beside the program, when not empty
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"pipe as the scenario",
+       {},
+       {pipe.string()},
+       "tallowmere-sim: cannot read scenario '" + pipe.string() +
+           "': it is a named pipe, and only a regular file is read\n"},
+      {"pipe as the config",
+       {},
+       {"--config", pipe.string(), "--out", out, plain},
+       "tallowmere-sim: cannot read config '" + pipe.string() +
+           "': it is a named pipe, and only a regular file is read\n"},
+      {"binary config",
+       {},
+       {"--config", binary, "--out", out, plain},
+       "tallowmere-sim: " + binary +
+           ": nothing in it is text; a config file holds console lines\n"},
+      {"pipe as a page",
+       pipe,
+       {"--out", out, plain},
+       "tallowmere-sim: " + (pages / "a.set").string() +
+           ": cannot be read: it is a named pipe, and only a regular file is read\n"},
+      {"endless page",
+       "/dev/zero",
+       {"--out", out, plain},
+       "tallowmere-sim: " + (pages / "a.set").string() +
+           ": cannot be read: it is a character device, and only a regular file is read\n"},
+      {"binary page",
+       binary,
+       {"--out", out, plain},
+       "tallowmere-sim: " + (pages / "a.set").string() +
+           ": nothing in it is text; a settings page is a text file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(pages / "a.set");
+    if (!c.page.empty()) std::filesystem::create_symlink(c.page, pages / "a.set");
+    const Outcome outcome = RunProgram((copy / "tallowmere-sim").string(), c.arguments);
+    ASSERT_TRUE(outcome.exited) << "crashed";
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, c.error);
+    EXPECT_TRUE(outcome.out.empty()) << "nothing played";
+  }
+}
+
+// A scenario's line, a console's answer and a config line that hold an
+// escape sequence or bytes that are not UTF-8 reach the terminal written
+// out, never raw.
+TEST_F(SimProgramTest, BytesThatAreNotTextAreWrittenOut) {
+  const std::string config =
+      Write("player.cfg", "message_scale 2\ngoal_messages \"\x1B[31mred\xFF\"\n");
+  const std::string scenario = Write("escape.scenario",
+                                     "> game_finished_messages \"\x1B[2J\xC3\"\n"
+                                     "> game_finished_messages\n"
+                                     "> goal_messages\n"
+                                     "wait 0.1\n");
+  const Outcome outcome =
+      Run({"--config", config, "--out", (folder_.Path() / "out").string(), scenario});
+  ASSERT_TRUE(outcome.exited);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out.find('\x1B'), std::string::npos) << outcome.out;
+  EXPECT_EQ(outcome.out.find('\xFF'), std::string::npos) << outcome.out;
+  for (const std::string& expected :
+       std::vector<std::string>{"restored goal_messages \"\\x1B[31mred\\xFF\"\n",
+                                "> game_finished_messages \"\\x1B[2J\\xC3\"\n",
+                                "console: game_finished_messages = \"\\x1B[2J\\xC3\"\n",
+                                "console: goal_messages = \"\\x1B[31mred\\xFF\"\n"}) {
+    EXPECT_NE(outcome.out.find(expected), std::string::npos) << expected << "\n" << outcome.out;
+  }
 }
 
 // What the console and the config file repeat stays on its line and says
@@ -300,10 +407,14 @@ TEST_F(SimProgramTest, TimelineHeaderNamesWhatTheRunLoaded) {
                           : "overlay font: DejaVuSans-Bold.ttf, standing in for Ubuntu-Bold.ttf "
                             "(scripts/fetch-overlay-font.sh fetches it)");
   const std::filesystem::path built = std::filesystem::canonical(ModulePath().parent_path());
+  const char* const kCjkFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
   const std::string expected[] = {
       "module: " + (built / ModulePath().filename()).string(),
       "settings pages: " + (built / "plugins" / "settings").string(),
-      "canvas, toast and chat font: /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+      "canvas, toast and chat font: /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" +
+          std::string(std::filesystem::is_regular_file(kCjkFont)
+                          ? ", with " + std::string(kCjkFont)
+                          : ", without a CJK font (fonts-wqy-microhei)"),
       "overlay font file: " + (fetched ? (built / "data" / "fonts" / "Ubuntu-Bold.ttf").string()
                                        : "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"),
   };

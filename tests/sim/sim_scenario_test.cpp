@@ -42,11 +42,12 @@ TEST(ScenarioParserTest, ReadsEveryStepKind) {
       "restart  # quit and start again\n"
       "settings shot page.png\n"
       "settings set \"Goal reminders\" \"A, \\\"B\\\"\"  # kept\n"
-      "settings set \"Save\"\n";
+      "settings set \"Save\"\n"
+      "settings page \"Another plugin\"  # by its title\n";
   Scenario scenario;
   ScenarioError error;
   ASSERT_TRUE(Parse(text, scenario, error)) << error.line << ": " << error.reason;
-  ASSERT_EQ(scenario.steps.size(), 19u);
+  ASSERT_EQ(scenario.steps.size(), 20u);
   const auto& steps = scenario.steps;
 
   // Console lines are kept as typed: quotes for the console to take off,
@@ -96,6 +97,8 @@ TEST(ScenarioParserTest, ReadsEveryStepKind) {
   EXPECT_EQ(steps[17].value, "\"A, \\\"B\\\"\"  # kept");
   EXPECT_EQ(steps[18].text, "Save");
   EXPECT_FALSE(steps[18].hasValue);
+  EXPECT_EQ(steps[19].kind, StepKind::SettingsPage);
+  EXPECT_EQ(steps[19].text, "Another plugin");
 
   EXPECT_FALSE(scenario.LoadsPluginItself());
   EXPECT_TRUE(scenario.TakesShots());
@@ -164,8 +167,12 @@ TEST(ScenarioParserTest, BadLinesStopWithTheirLineAndReason) {
       {"shot .hidden.png", "plain file name"},
       {"shot picture.jpg", "ending in .png"},
       {"restart now", "expected restart, alone on its line"},
-      {"settings", "expected settings shot FILE.png or settings set"},
-      {"settings open", "expected settings shot FILE.png or settings set"},
+      {"settings", "expected settings shot FILE.png, settings set"},
+      {"settings open", "expected settings shot FILE.png, settings set"},
+      {"settings page", "expected settings page \"TITLE\""},
+      {"settings page Tallowmere", "expected settings page \"TITLE\""},
+      {"settings page \"Tallowmere\" now", "expected settings page \"TITLE\""},
+      {"settings page \"\"", "the page's title is empty"},
       {"settings shot", "expected shot FILE.png"},
       {"settings shot ../page.png", "plain file name"},
       {"settings set", "expected settings set \"LABEL\" VALUE"},

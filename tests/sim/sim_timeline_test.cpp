@@ -176,7 +176,7 @@ TEST_F(TimelineTest, TheConsoleAnswersAndSilentEventsSaySo) {
 // is off the screen.
 TEST_F(TimelineTest, SightsSayWhatTheFontDrawsAndWhatPartShows) {
   Play(std::string(kMatch) +
-       "> goal_messages N\u2019oublie pas\n"
+       "> goal_messages N\u2019oublie pas \U0001F4AA\n"
        "> display_message_method NewDefault\nwait 1.5\nevent goal\nwait 1.5\n"
        "> display_message_method Default\nevent goal\nwait 1.5\n"
        "> display_message_method Chat\nwait 1.5\nevent goal\nwait 9\n"
@@ -190,14 +190,16 @@ TEST_F(TimelineTest, SightsSayWhatTheFontDrawsAndWhatPartShows) {
        "> display_message_method NewDefault\nwait 1.5\nevent goal\nwait 1\n");
   const std::string timeline = Finish();
   const char* const expected[] = {
-      "sees \"N?oublie pas\" by NewDefault (1 character has no glyph in the overlay's font and "
-      "shows as ?) at (",
-      "sees \"N?oublie pas\" by Default (1 character has no glyph in the canvas font and shows "
-      "as ?) at (",
-      "sees \"N?oublie pas\" by Chat (1 character has no glyph in the chat box's font and shows "
-      "as ?) at (",
-      "sees \"N?oublie pas\" by Notification (1 character has no glyph in the toast's font and "
-      "shows as ?) at (",
+      // The overlay's font certainly lacks both; the stand-ins for the
+      // game's fonts have the apostrophe, and the game decides the emoji.
+      "sees \"N?oublie pas ?\" by NewDefault (2 characters have no glyph in the overlay's font "
+      "and show as ?) at (",
+      "sees \"N\u2019oublie pas \U0001F4AA\" by Default (1 character is in none of this host's "
+      "fonts and shows as ? in pictures; the game's own font decides whether it shows) at (",
+      "sees \"N\u2019oublie pas \U0001F4AA\" by Chat (1 character is in none of this host's "
+      "fonts",
+      "sees \"N\u2019oublie pas \U0001F4AA\" by Notification (1 character is in none of this "
+      "host's fonts",
       "by NewDefault at (-",
       "cut at the window's edge, which Dear ImGui keeps inside the screen: (0, 359), ",
       "sees \"Drink\" by Default at (1920, 1080), 183.6x80, off the screen: none of it shows, ",
