@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <utility>
 
 namespace host {
 
@@ -75,6 +76,7 @@ Vector2F Canvas::Measure(const std::string& text, float xScale, float yScale) co
 }
 
 void Canvas::BeginFrame() {
+  for (CanvasString& drawn : strings_) spareTexts_.push_back(std::move(drawn.text));
   strings_.clear();
   // The font's atlas may have been built again since.
   measured_.valid = false;
@@ -141,7 +143,13 @@ void Canvas::DrawString(const std::string& text, float xScale, float yScale, boo
     record_("DrawString");
   }
   if (textHook_) textHook_(text);
-  strings_.push_back(CanvasString{text, position_, color_, xScale, yScale,
+  std::string copy;
+  if (!spareTexts_.empty()) {
+    copy = std::move(spareTexts_.back());
+    spareTexts_.pop_back();
+  }
+  copy.assign(text);
+  strings_.push_back(CanvasString{std::move(copy), position_, color_, xScale, yScale,
                                   Measure(text, xScale, yScale), dropShadow});
 }
 

@@ -77,6 +77,9 @@ class Canvas final : public sdk::CanvasBackend {
   LinearColor color_{255.0f, 255.0f, 255.0f, 255.0f};
   Vector2F position_;
   std::vector<CanvasString> strings_;
+  // The texts of earlier frames' strings, kept for their buffers: a message
+  // drawn frame after frame is copied into memory already in place.
+  std::vector<std::string> spareTexts_;
 };
 
 }  // namespace host

@@ -35,6 +35,17 @@ std::string LineOf(const std::string& name, const std::string& value) {
   return name + ' ' + Console::QuoteValue(value);
 }
 
+// LineOf(name, value).size(), without building a line that may be a
+// mebibyte long: QuoteValue adds two quotes and a backslash before each of
+// these four.
+std::size_t LineSizeOf(const std::string& name, const std::string& value) {
+  std::size_t size = name.size() + 1 + 2 + value.size();
+  for (const char c : value) {
+    if (c == '"' || c == '\\' || c == '\n' || c == '\r') ++size;
+  }
+  return size;
+}
+
 // Why `text`, a whole config file, could not be read back within `limits`;
 // empty when it can.
 std::string WhyUnreadable(const std::string& text, const ConfigLimits& limits) {
@@ -116,7 +127,7 @@ std::string WhyConfigCannotHold(const Console& console, const ConsoleVariable& v
   const ConsoleVariable::Registration& registration = variable.registration();
   if (!registration.flagB) return {};
   const std::string& name = registration.name;
-  const std::size_t line = LineOf(name, text).size();
+  const std::size_t line = LineSizeOf(name, text);
   if (line > limits.lineBytes) {
     return name + " keeps its value: saved, it would be a config line of " + std::to_string(line) +
            " bytes, over the " + std::to_string(limits.lineBytes) + " bytes a line may be";
@@ -124,8 +135,7 @@ std::string WhyConfigCannotHold(const Console& console, const ConsoleVariable& v
   std::size_t file = 0;
   for (const ConsoleVariable* saved : console.Variables()) {
     if (!saved->registration().flagB) continue;
-    file +=
-        1 + (saved == &variable ? line : LineOf(saved->registration().name, saved->text()).size());
+    file += 1 + (saved == &variable ? line : LineSizeOf(saved->registration().name, saved->text()));
   }
   if (file <= limits.fileBytes) return {};
   return name + " keeps its value: saved, it would make the config file " + std::to_string(file) +

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "numbers.h"
 
@@ -23,7 +24,7 @@ bool ParseWord(const std::string& text, float& number) {
 
 }  // namespace
 
-std::string Console::Unquote(const std::string& typed) {
+std::string Console::Unquote(std::string typed) {
   if (typed.size() < 2 || typed.front() != '"' || typed.back() != '"') return typed;
   std::string value;
   value.reserve(typed.size() - 2);
@@ -70,8 +71,14 @@ bool ConsoleVariable::Set(const std::string& text) {
   std::string storedText;
   float number = 0.0f;
   if (!Parse(text, storedText, number)) return false;
-  std::string oldText = text_;
-  text_ = std::move(storedText);
+  Store(std::move(storedText), number);
+  return true;
+}
+
+void ConsoleVariable::Store(std::string storedText, float number) {
+  // The old text moves out rather than being copied: a list's may be a
+  // mebibyte long.
+  std::string oldText = std::exchange(text_, std::move(storedText));
   number_ = number;
   ++stores_;
   WriteCells();
@@ -80,11 +87,15 @@ bool ConsoleVariable::Set(const std::string& text) {
     auto callback = callbacks_[i];
     callback(oldText, CVarWrapper(this));
   }
-  return true;
 }
 
 bool ConsoleVariable::WouldStore(const std::string& text, std::string& storedText) const {
   float number = 0.0f;
+  return Parse(text, storedText, number);
+}
+
+bool ConsoleVariable::WouldStore(const std::string& text, std::string& storedText,
+                                 float& number) const {
   return Parse(text, storedText, number);
 }
 
@@ -238,11 +249,14 @@ Console::Outcome Console::Execute(const std::string& line) {
   }
   if (valueCheck_) {
     std::string stored;
-    if (!variable->WouldStore(value, stored)) return Outcome::Refused;
+    float number = 0.0f;
+    if (!variable->WouldStore(value, stored, number)) return Outcome::Refused;
     reply_ = valueCheck_(*variable, stored);
     if (!reply_.empty()) return Outcome::Refused;
+    variable->Store(std::move(stored), number);
+  } else if (!variable->Set(value)) {
+    return Outcome::Refused;
   }
-  if (!variable->Set(value)) return Outcome::Refused;
   // Set after the change callbacks, which may run console lines of their own.
   const ConsoleVariable::Registration& range = variable->registration();
   float typed = 0.0f;

@@ -42,12 +42,16 @@ class ConsoleVariable final : public sdk::CVarBackend {
   // false returned. Every accepted set writes the bound cells and then runs
   // every change callback, also when the value did not change.
   bool Set(const std::string& text);
+  // Stores what WouldStore gave, as Set(text) would: a set checked first
+  // need not parse and copy the value again.
+  void Store(std::string storedText, float number);
   // How many values have been stored so far, alike or not: a set the host
   // reports on is told from one it has seen already.
   std::uint64_t Stores() const { return stores_; }
   // What Set(text) would store, without storing it; false when Set would
   // refuse it.
   bool WouldStore(const std::string& text, std::string& storedText) const;
+  bool WouldStore(const std::string& text, std::string& storedText, float& number) const;
   // Forgets the plugin's cells and callbacks (at unload).
   void Release();
   // Stores into the bound cells holding `lock` (null: none).
@@ -118,7 +122,8 @@ class Console final : public sdk::CVarManagerBackend {
   // The typed form of a value that Execute reads back unchanged.
   static std::string QuoteValue(const std::string& value);
   // A typed value as Execute reads it.
-  static std::string Unquote(const std::string& typed);
+  // By value: a line's rest, unquoted, is moved rather than copied.
+  static std::string Unquote(std::string typed);
 
   // A host command: `handler` receives the rest of the line (the value as
   // Execute reads it, empty when there is none).
