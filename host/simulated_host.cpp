@@ -526,8 +526,10 @@ void SimulatedHost::DrawGuiSide(const GuiFrameInput& input, bool inStep) {
     // the host's stores into bound cells stay serialised against the game.
     if (inStep && renderThread_) SetSettingsVariables();
   }
+  // Asked of the options, not of renderThread_: the destructor resets that
+  // pointer while a free frame may still be running.
   Canvas::Paint(*ImGui::GetBackgroundDrawList(), gui_.CanvasFont(),
-                renderThread_ ? input.canvas : canvas_.Strings());
+                options_.renderThread ? input.canvas : canvas_.Strings());
   ImDrawData* drawData = gui_.EndFrame();
   if (!inStep) return;
   // Free frames reuse the context's draw lists, so with a render thread the
