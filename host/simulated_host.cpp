@@ -516,6 +516,21 @@ void SimulatedHost::DrawGuiSide(const GuiFrameInput& input, bool inStep) {
         overlayText.compare(overlayText.size() - newline.size(), newline.size(), newline) == 0) {
       overlayText.resize(overlayText.size() - newline.size());
     }
+    // Every line of the log ends so: back to the "\n" the plugin wrote, so
+    // the text reads the same on both systems.
+    if (newline != "\n") {
+      std::string lines;
+      for (std::size_t at = 0; at < overlayText.size();) {
+        const std::size_t found = overlayText.find(newline, at);
+        if (found == std::string::npos) {
+          lines.append(overlayText, at, std::string::npos);
+          break;
+        }
+        lines.append(overlayText, at, found - at).push_back('\n');
+        at = found + newline.size();
+      }
+      overlayText = std::move(lines);
+    }
   }
 
   gui_.MakeCurrent();
