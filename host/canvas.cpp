@@ -75,6 +75,13 @@ Vector2F Canvas::Measure(const std::string& text, float xScale, float yScale) co
   return {measured_.width * xScale, measured_.height * yScale};
 }
 
+void Canvas::PrepareText(const std::string& text) {
+  // A text measured already in this frame has had its glyphs: the plugin
+  // measures its text and then draws it.
+  if (!textHook_ || (measured_.valid && measured_.text == text)) return;
+  textHook_(text);
+}
+
 void Canvas::BeginFrame() {
   for (CanvasString& drawn : strings_) spareTexts_.push_back(std::move(drawn.text));
   strings_.clear();
@@ -114,7 +121,7 @@ Vector2F Canvas::GetStringSize(const std::string& text, float xScale, float ySca
   } else {
     record_("GetStringSize");
   }
-  if (textHook_) textHook_(text);
+  PrepareText(text);
   return Measure(text, xScale, yScale);
 }
 
@@ -142,7 +149,7 @@ void Canvas::DrawString(const std::string& text, float xScale, float yScale, boo
   } else {
     record_("DrawString");
   }
-  if (textHook_) textHook_(text);
+  PrepareText(text);
   std::string copy;
   if (!spareTexts_.empty()) {
     copy = std::move(spareTexts_.back());

@@ -60,6 +60,9 @@ class Canvas final : public sdk::CanvasBackend {
                   bool wrapText) override;
 
  private:
+  // Runs the text hook unless this frame has measured `text` already.
+  void PrepareText(const std::string& text);
+
   Recorder& record_;
   Vector2 size_{1920, 1080};
   ImFont* font_ = nullptr;
