@@ -49,6 +49,12 @@ std::size_t LineSizeOf(const std::string& name, const std::string& value) {
 // Why `text`, a whole config file, could not be read back within `limits`;
 // empty when it can.
 std::string WhyUnreadable(const std::string& text, const ConfigLimits& limits) {
+  // The reader takes a NUL anywhere for a binary file and refuses it whole.
+  if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
+    const std::size_t start = text.rfind('\n', nul);
+    const std::size_t from = start == std::string::npos ? 0 : start + 1;
+    return text.substr(from, text.find(' ', from) - from) + " holds a NUL byte, which no line may";
+  }
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
     if (line.size() <= limits.lineBytes) continue;
@@ -127,6 +133,9 @@ std::string WhyConfigCannotHold(const Console& console, const ConsoleVariable& v
   const ConsoleVariable::Registration& registration = variable.registration();
   if (!registration.flagB) return {};
   const std::string& name = registration.name;
+  if (text.find('\0') != std::string::npos) {
+    return name + " keeps its value: saved, a NUL byte in it would make the config file unreadable";
+  }
   const std::size_t line = LineSizeOf(name, text);
   if (line > limits.lineBytes) {
     return name + " keeps its value: saved, it would be a config line of " + std::to_string(line) +

@@ -55,8 +55,8 @@ struct ConfigLimits {
   std::size_t lineBytes = kMaxConfigLineBytes;
 };
 
-// Why the config file could not hold `variable` at `text`: its line, or the
-// whole file, would pass `limits`, so the host could not read back what it
+// Why the config file could not hold `variable` at `text`: it holds a NUL
+// byte, or its line, or the whole file, would pass `limits`, so the host could not read back what it
 // wrote. Empty when it could, or when the variable is not saved.
 std::string WhyConfigCannotHold(const Console& console, const ConsoleVariable& variable,
                                 const std::string& text, const ConfigLimits& limits);
