@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -38,10 +39,18 @@ std::string LineOf(const std::string& name, const std::string& value) {
 // LineOf(name, value).size(), without building a line that may be a
 // mebibyte long: QuoteValue adds two quotes and a backslash before each of
 // these four.
+// The host checks this on every set, over every saved value, some of them
+// a mebibyte long: memchr finds the rare escaped byte far faster than a
+// loop over each.
 std::size_t LineSizeOf(const std::string& name, const std::string& value) {
   std::size_t size = name.size() + 1 + 2 + value.size();
-  for (const char c : value) {
-    if (c == '"' || c == '\\' || c == '\n' || c == '\r') ++size;
+  const char* const end = value.data() + value.size();
+  for (const char escaped : {'"', '\\', '\n', '\r'}) {
+    for (const char* at = value.data();; ++at) {
+      at = static_cast<const char*>(std::memchr(at, escaped, static_cast<std::size_t>(end - at)));
+      if (!at) break;
+      ++size;
+    }
   }
   return size;
 }

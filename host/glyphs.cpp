@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -105,28 +105,51 @@ struct DrawnGlyph {
   float penX;  // where the glyph's advance starts
   float penY;  // the top of its line
   float scale;
+  std::size_t order;  // drawn as the how-manieth glyph of the list
+};
+
+// A glyph of the atlas by its texture corner. Kept in a sorted vector, not
+// a map: it is built again for every frame that has overlay text.
+struct AtlasCorner {
+  float u;
+  float v;
+  const ImFont* font;
+  const ImFontGlyph* glyph;
+  bool operator<(const AtlasCorner& other) const {
+    return u < other.u || (u == other.u && v < other.v);
+  }
 };
 
 std::vector<DrawnGlyph> GlyphsIn(const ImDrawList& list) {
-  std::map<std::pair<float, float>, std::pair<const ImFont*, const ImFontGlyph*>> byCorner;
+  std::vector<AtlasCorner> corners;
   for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) {
     for (const ImFontGlyph& glyph : font->Glyphs) {
-      if (glyph.X1 > glyph.X0) byCorner[{glyph.U0, glyph.V0}] = {font, &glyph};
+      if (glyph.X1 > glyph.X0) corners.push_back({glyph.U0, glyph.V0, font, &glyph});
     }
+  }
+  // Glyphs sharing a corner (one glyph under two codepoints): the last one
+  // listed stands for the corner.
+  std::stable_sort(corners.begin(), corners.end());
+  std::vector<AtlasCorner> byCorner;
+  byCorner.reserve(corners.size());
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    if (i + 1 < corners.size() && !(corners[i] < corners[i + 1])) continue;
+    byCorner.push_back(corners[i]);
   }
   std::vector<DrawnGlyph> drawn;
   const ImVector<ImDrawVert>& vertices = list.VtxBuffer;
   for (int i = 0; i + 3 < vertices.Size; ++i) {
     const ImDrawVert& a = vertices[i];
-    const auto found = byCorner.find({a.uv.x, a.uv.y});
-    if (found == byCorner.end()) continue;
-    const ImFontGlyph& glyph = *found->second.second;
+    const AtlasCorner key{a.uv.x, a.uv.y, nullptr, nullptr};
+    const auto found = std::lower_bound(byCorner.begin(), byCorner.end(), key);
+    if (found == byCorner.end() || key < *found) continue;
+    const ImFontGlyph& glyph = *found->glyph;
     const ImDrawVert& c = vertices[i + 2];
     if (c.uv.x != glyph.U1 || c.uv.y != glyph.V1) continue;
     const float scale = (c.pos.x - a.pos.x) / (glyph.X1 - glyph.X0);
     if (!(scale > 0.0f)) continue;
-    drawn.push_back(DrawnGlyph{found->second.first, &glyph, a.pos.x - glyph.X0 * scale,
-                               a.pos.y - glyph.Y0 * scale, scale});
+    drawn.push_back(DrawnGlyph{found->font, &glyph, a.pos.x - glyph.X0 * scale,
+                               a.pos.y - glyph.Y0 * scale, scale, drawn.size()});
     i += 3;
   }
   return drawn;
@@ -146,8 +169,12 @@ std::string TextPastNuls(const ImDrawList& list, float cornerX, float cornerY,
   // The renderer starts at the corner's whole pixel.
   const float left = std::floor(cornerX);
   const float top = std::floor(cornerY);
+  // Each line looks only at the glyphs near its top, found by their height;
+  // a text of many lines would otherwise walk every glyph once per line.
   std::stable_sort(drawn.begin(), drawn.end(),
-                   [](const DrawnGlyph& a, const DrawnGlyph& b) { return a.penX < b.penX; });
+                   [](const DrawnGlyph& a, const DrawnGlyph& b) { return a.penY < b.penY; });
+  // A line's glyphs: penX, the order drawn, and where in `drawn`.
+  std::vector<std::tuple<float, std::size_t, std::size_t>> onLine;
 
   std::string text;
   std::size_t lineStart = 0;
@@ -163,8 +190,20 @@ std::string TextPastNuls(const ImDrawList& list, float cornerX, float cornerY,
     float pen = left + font.CalcTextSizeA(font.FontSize * scale, FLT_MAX, 0.0f, begin, end).x;
     bool cut = false;
     const float lineTop = top + static_cast<float>(line) * lineHeight;
-    for (const DrawnGlyph& glyph : drawn) {
-      if (glyph.font != &font || std::fabs(glyph.penY - lineTop) > 0.5f) continue;
+    // A pixel either side of the half a pixel a glyph may be off its line's
+    // top; the test itself is below.
+    const auto nearTop = std::lower_bound(
+        drawn.begin(), drawn.end(), lineTop - 1.5f,
+        [](const DrawnGlyph& glyph, float y) { return glyph.penY < y; });
+    onLine.clear();
+    for (auto near = nearTop; near != drawn.end() && near->penY <= lineTop + 1.5f; ++near) {
+      if (near->font != &font || std::fabs(near->penY - lineTop) > 0.5f) continue;
+      onLine.emplace_back(near->penX, near->order, static_cast<std::size_t>(near - drawn.begin()));
+    }
+    // Left to right; glyphs at one place keep the order they were drawn in.
+    std::sort(onLine.begin(), onLine.end());
+    for (const auto& [penX, order, index] : onLine) {
+      const DrawnGlyph& glyph = drawn[index];
       // The log's own glyphs end where its width does, to a rounding of the
       // sums: at a tiny scale a glyph's advance is well under a pixel.
       if (glyph.penX < pen - 0.01f) continue;

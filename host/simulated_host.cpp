@@ -416,7 +416,12 @@ void SimulatedHost::FireEvent(const std::string& eventName) {
 }
 
 void SimulatedHost::PrepareCanvasText(const std::string& text) {
-  if (gui_.CanvasLacksGlyphsFor(text)) OnGuiSide([&] { gui_.AddCanvasGlyphsFor(text); });
+  if (text == coveredCanvasText_) return;
+  if (gui_.CanvasLacksGlyphsFor(text)) {
+    OnGuiSide([&] { gui_.AddCanvasGlyphsFor(text); });
+  } else {
+    coveredCanvasText_.assign(text);
+  }
 }
 
 void SimulatedHost::OnGuiSide(const std::function<void()>& work) {

@@ -279,6 +279,10 @@ class SimulatedHost {
   Console console_;
   GameState game_;
   Gui gui_;
+  // The last text PrepareCanvasText found with every glyph it needs: the
+  // plugin measures and draws one text frame after frame, and the font only
+  // ever gains glyphs, so that text needs nothing more.
+  std::string coveredCanvasText_;
   Canvas canvas_;
   Vector2 screen_;
 
