@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test run, from a clean clone on Debian bookworm: installs what it
 # needs, then builds and tests every configuration the plugin ships in, and
-# ends with a table of each step's minutes, so that a step grown slow shows.
+# ends with a table of each step's minutes and CPU seconds, so that a step
+# grown slow shows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,20 +11,44 @@ cd "$(dirname "$0")/.."
 # machine has cores, unless the caller says otherwise.
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
-# --- Minutes per step -----------------------------------------------------
+# --- Minutes and CPU seconds per step -------------------------------------
 step_names=()
 step_seconds=()
+step_cpu=()
 current_step=""
 current_start=0
+current_cpu=0
+times_file=$(mktemp)
+
+# Sets cpu to the CPU time (user + system) of every process this shell has
+# waited for, in hundredths of a second. Called as it is, never in $(...): a
+# subshell's `times` would count only the subshell's own children.
+cpu=0
+children_cpu() {
+  times >"$times_file"
+  local user system
+  { read -r _ _; read -r user system; } <"$times_file"
+  cpu=$(($(hundredths "$user") + $(hundredths "$system")))
+}
+# "1m2.345s" -> 6234
+hundredths() {
+  local m=${1%%m*} s=${1#*m}
+  s=${s%s}
+  echo $((10#$m * 6000 + 10#${s%.*} * 100 + 10#$(printf '%.2s' "${s#*.}")))
+}
 
 # step NAME COMMAND...: runs one step of the table.
 step() {
   current_step=$1
   current_start=$SECONDS
+  children_cpu
+  current_cpu=$cpu
   shift
   "$@"
   step_names+=("$current_step")
   step_seconds+=($((SECONDS - current_start)))
+  children_cpu
+  step_cpu+=($((cpu - current_cpu)))
   current_step=""
 }
 
@@ -31,19 +56,24 @@ minutes() { printf '%d.%d' $(($1 / 60)) $(($1 % 60 * 10 / 60)); }
 
 # Printed however the run ends; a step that failed is marked so.
 print_step_table() {
-  local status=$? total=0 i
+  local status=$? total=0 total_cpu=0 i
   if [[ -n "$current_step" ]]; then
     step_names+=("$current_step (failed)")
     step_seconds+=($((SECONDS - current_start)))
+    children_cpu
+    step_cpu+=($((cpu - current_cpu)))
   fi
+  rm -f "$times_file"
   echo
-  printf '| %-22s | %7s |\n' "Step" "Minutes"
-  printf '|%s|%s|\n' "------------------------" "---------"
+  printf '| %-22s | %7s | %11s |\n' "Step" "Minutes" "CPU seconds"
+  printf '|%s|%s|%s|\n' "------------------------" "---------" "-------------"
   for i in "${!step_names[@]}"; do
-    printf '| %-22s | %7s |\n' "${step_names[$i]}" "$(minutes "${step_seconds[$i]}")"
+    printf '| %-22s | %7s | %11d |\n' "${step_names[$i]}" "$(minutes "${step_seconds[$i]}")" \
+      $((step_cpu[i] / 100))
     total=$((total + step_seconds[i]))
+    total_cpu=$((total_cpu + step_cpu[i]))
   done
-  printf '| %-22s | %7s |\n' "total" "$(minutes "$total")"
+  printf '| %-22s | %7s | %11d |\n' "total" "$(minutes "$total")" $((total_cpu / 100))
   return "$status"
 }
 trap print_step_table EXIT
