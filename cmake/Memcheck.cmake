@@ -17,8 +17,9 @@ include_guard(GLOBAL)
 
 option(TALLOWMERE_MEMCHECK "Add valgrind memcheck tests (label valgrind)" OFF)
 
-# GoogleTest names of the tests memcheck leaves out: each plays shipped
-# scenarios that memcheck.scenario.* plays already, through the same runner,
+# GoogleTest names of the tests memcheck leaves out: each runs only code of
+# ours that another memcheck test runs too, most of them shipped scenarios
+# that memcheck.scenario.* plays already, through the same runner,
 # transcript and render-thread code.
 set(TALLOWMERE_MEMCHECK_LEFT_OUT
   # Every scenario on one thread and on two; ThreadSanitizer judges the two.
@@ -32,23 +33,26 @@ set(TALLOWMERE_MEMCHECK_LEFT_OUT
   ShippedScenarioTest.MatchEndThenLeaveGivesExactlyOneMessage
   ShippedScenarioTest.ToastWithNotificationsOffSwitchesThemOnJustForIt
   ShippedScenarioTest.OverlayShowsFromItsSecondFrameAtTheLayoutsPlace
-  ShippedScenarioTest.RestartKeepsMethodListPickingAndScale)
+  ShippedScenarioTest.RestartKeepsMethodListPickingAndScale
+  # A million short lines past a scenario's limit: its small twin runs the
+  # same code.
+  ScenarioParserTest.AFileOfShortLinesPastEightMiBIsRefused)
 
-# What each memcheck test costs, in seconds under valgrind on a shared
-# 2-core machine (the memcheck preset's own timings of 2026-12-16, rounded;
-# the shards of tallowmere_sim_tests estimated from their tests' native
-# times, without the tests left out): ctest starts the dearest first, so no
-# long test is left to run alone on one core at the end. A test not listed
-# costs 30.
+# What each memcheck test costs, in seconds under valgrind on a quiet 2-core
+# machine (the memcheck preset's own timings of 2026-12-16, rounded; shard 2
+# of tallowmere_sim_tests estimated without the test it then lost): ctest
+# starts the dearest first, so no long test is left to run alone on one core
+# at the end. A test not listed costs 30.
 set(TALLOWMERE_MEMCHECK_COSTS
-  tallowmere_sim_tests.shard0=600 tallowmere_sim_tests.shard1=250
-  tallowmere_sim_tests.shard2=200 tallowmere_sim_tests.shard3=500
-  tallowmere_tests.shard0=185 tallowmere_tests.shard1=165
-  tallowmere_tests.shard2=225 tallowmere_tests.shard3=150
-  scenario.online_match=150 scenario.layout=115 scenario.settings_page=95
-  scenario.display_new_default=80 scenario.silent_goals=75 scenario.display_default=65
-  scenario.display_notification=65 scenario.display_chat=50 scenario.picking_indexed=30
-  scenario.settings_page_render_thread=30 scenario.picking_combined=25 scenario.restart=25)
+  tallowmere_sim_tests.shard0=35 tallowmere_sim_tests.shard1=41
+  tallowmere_sim_tests.shard2=15 tallowmere_sim_tests.shard3=71
+  tallowmere_tests.shard0=28 tallowmere_tests.shard1=30
+  tallowmere_tests.shard2=21 tallowmere_tests.shard3=30
+  scenario.online_match=35 scenario.layout=24 scenario.display_new_default=21
+  scenario.settings_page=20 scenario.silent_goals=19 scenario.display_chat=18
+  scenario.display_notification=17 scenario.display_default=16
+  scenario.settings_page_render_thread=7 scenario.picking_indexed=7
+  scenario.picking_combined=7 scenario.restart=6)
 
 function(_tallowmere_memcheck_cost test key)
   foreach(entry IN LISTS TALLOWMERE_MEMCHECK_COSTS)

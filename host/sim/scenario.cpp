@@ -379,14 +379,15 @@ bool PictureFits(Vector2 screen, std::string& reason) {
   return false;
 }
 
-bool ParseScenario(std::istream& input, Scenario& scenario, ScenarioError& error) {
+bool ParseScenario(std::istream& input, Scenario& scenario, ScenarioError& error,
+                   const ScenarioLimits& limits) {
   scenario = Scenario{};
   std::streambuf* buffer = input.rdbuf();
   if (!buffer) {
     error = ScenarioError{0, "nothing to read"};
     return false;
   }
-  host::LineReader lines(*buffer, host::LineLimits{"scenario", kMaxScenarioBytes, kMaxLineBytes});
+  host::LineReader lines(*buffer, host::LineLimits{"scenario", limits.fileBytes, limits.lineBytes});
   std::string line;
   Vector2 screen{kDefaultScreenWidth, kDefaultScreenHeight};
   while (lines.Next(line)) {

@@ -92,12 +92,18 @@ bool FramesFit(const Scenario& scenario, int framesPerSecond, std::string& reaso
 // endless line).
 constexpr std::size_t kMaxScenarioBytes = 8u << 20;
 constexpr std::size_t kMaxLineBytes = 64u << 10;
+// The limits a scenario is read with; tests take small ones.
+struct ScenarioLimits {
+  std::size_t fileBytes = kMaxScenarioBytes;
+  std::size_t lineBytes = kMaxLineBytes;
+};
 // The longest file name most file systems take, in bytes.
 constexpr std::size_t kMaxFileNameBytes = 255;
 
 // Reads a whole scenario. On the first bad line returns false with that
 // line's number and the reason; nothing has been run by then. A UTF-8 byte
 // order mark before the first line is skipped.
-bool ParseScenario(std::istream& input, Scenario& scenario, ScenarioError& error);
+bool ParseScenario(std::istream& input, Scenario& scenario, ScenarioError& error,
+                   const ScenarioLimits& limits = {});
 
 }  // namespace sim

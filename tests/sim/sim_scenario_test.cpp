@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 
 #include "event_names.h"
 #include "scenario.h"
@@ -15,9 +16,23 @@ using sim::ScenarioError;
 using sim::StateKey;
 using sim::StepKind;
 
-bool Parse(const std::string& text, Scenario& scenario, ScenarioError& error) {
+bool Parse(const std::string& text, Scenario& scenario, ScenarioError& error,
+           const sim::ScenarioLimits& limits = {}) {
   std::istringstream input(text);
-  return sim::ParseScenario(input, scenario, error);
+  return sim::ParseScenario(input, scenario, error, limits);
+}
+
+// Short lines, more of them than a scenario may hold: refused at the line
+// that passes the file's limit, before anything plays.
+void ExpectShortLinesRefusedPast(const sim::ScenarioLimits& limits) {
+  std::string tooLarge;
+  while (tooLarge.size() <= limits.fileBytes) tooLarge += "wait 1\n";
+  Scenario scenario;
+  ScenarioError error;
+  EXPECT_FALSE(Parse(tooLarge, scenario, error, limits));
+  EXPECT_EQ(error.line, static_cast<int>(limits.fileBytes / 7 + 1));
+  EXPECT_EQ(error.reason, "the scenario is larger than the " + std::to_string(limits.fileBytes) +
+                              " bytes a scenario may be");
 }
 
 TEST(ScenarioParserTest, ReadsEveryStepKind) {
@@ -197,9 +212,6 @@ TEST(ScenarioParserTest, BadLinesStopWithTheirLineAndReason) {
 TEST(ScenarioParserTest, LimitsAreCheckedBeforeAnythingPlays) {
   const std::string longName(5000, 'x');
   const std::string longestFileName = std::string(sim::kMaxFileNameBytes - 4, 'n') + ".png";
-  // Short lines, more of them than a scenario may hold.
-  std::string tooLarge;
-  while (tooLarge.size() <= sim::kMaxScenarioBytes) tooLarge += "wait 1\n";
   struct Case {
     const char* name;
     std::string text;
@@ -211,8 +223,6 @@ TEST(ScenarioParserTest, LimitsAreCheckedBeforeAnythingPlays) {
        "wait 1\n> goal_messages " + std::string(sim::kMaxLineBytes, 'a') + "\n", 2,
        "longer than the 65536 bytes a line may be"},
       {"line at the limit", "> " + std::string(sim::kMaxLineBytes - 2, 'a') + "\n", 0, ""},
-      {"file over the limit", tooLarge, static_cast<int>(sim::kMaxScenarioBytes / 7 + 1),
-       "larger than the 8388608 bytes a scenario may be"},
       {"long bad token", "event " + longName + "\n", 1, "(5000 bytes)"},
       {"file name at the limit", "shot " + longestFileName + "\n", 0, ""},
       {"file name over the limit", "shot n" + longestFileName + "\n", 1,
@@ -235,6 +245,17 @@ TEST(ScenarioParserTest, LimitsAreCheckedBeforeAnythingPlays) {
     EXPECT_NE(error.reason.find(c.reasonMentions), std::string::npos) << error.reason;
     EXPECT_LT(error.reason.size(), 400u) << "quotes no more than the start of a token";
   }
+}
+
+// A scenario's own limit of 8 MiB, a million short lines: under valgrind
+// this costs more than the rest of the suite's parsing together, so memcheck
+// runs the small one below instead, the same code at another limit.
+TEST(ScenarioParserTest, AFileOfShortLinesPastEightMiBIsRefused) {
+  ExpectShortLinesRefusedPast({});
+}
+
+TEST(ScenarioParserTest, AFileOfShortLinesPastASmallLimitIsRefused) {
+  ExpectShortLinesRefusedPast({4096, sim::kMaxLineBytes});
 }
 
 TEST(ScenarioParserTest, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
