@@ -105,7 +105,7 @@ struct DrawnGlyph {
   float penX;  // where the glyph's advance starts
   float penY;  // the top of its line
   float scale;
-  std::size_t order;  // drawn as the how-manieth glyph of the list
+  std::size_t order;  // its place among the list's glyphs, as drawn
 };
 
 // A glyph of the atlas by its texture corner. Kept in a sorted vector, not
@@ -192,13 +192,15 @@ std::string TextPastNuls(const ImDrawList& list, float cornerX, float cornerY,
     const float lineTop = top + static_cast<float>(line) * lineHeight;
     // A pixel either side of the half a pixel a glyph may be off its line's
     // top; the test itself is below.
-    const auto nearTop = std::lower_bound(
-        drawn.begin(), drawn.end(), lineTop - 1.5f,
-        [](const DrawnGlyph& glyph, float y) { return glyph.penY < y; });
+    const auto nearTop =
+        std::lower_bound(drawn.begin(), drawn.end(), lineTop - 1.5f,
+                         [](const DrawnGlyph& glyph, float y) { return glyph.penY < y; });
     onLine.clear();
-    for (auto near = nearTop; near != drawn.end() && near->penY <= lineTop + 1.5f; ++near) {
-      if (near->font != &font || std::fabs(near->penY - lineTop) > 0.5f) continue;
-      onLine.emplace_back(near->penX, near->order, static_cast<std::size_t>(near - drawn.begin()));
+    for (auto candidate = nearTop; candidate != drawn.end() && candidate->penY <= lineTop + 1.5f;
+         ++candidate) {
+      if (candidate->font != &font || std::fabs(candidate->penY - lineTop) > 0.5f) continue;
+      onLine.emplace_back(candidate->penX, candidate->order,
+                          static_cast<std::size_t>(candidate - drawn.begin()));
     }
     // Left to right; glyphs at one place keep the order they were drawn in.
     std::sort(onLine.begin(), onLine.end());

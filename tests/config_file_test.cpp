@@ -516,12 +516,13 @@ TEST_F(SmallConfigFile, AValueIsTakenOnlyIfItsLineFitsAndThenComesBack) {
       EXPECT_EQ(outcome, host::Console::Outcome::Refused);
       const std::string& reply = host->Cvars().Reply();
       if (c.typed.find('\0') != std::string::npos) {
-        EXPECT_EQ(reply, "goal_messages keeps its value: saved, a NUL byte in it would make the "
-                         "config file unreadable");
+        EXPECT_EQ(reply,
+                  "goal_messages keeps its value: saved, a NUL byte in it would make the "
+                  "config file unreadable");
       } else {
-        EXPECT_EQ(reply.rfind("goal_messages keeps its value: saved, it would be a config line of ",
-                              0),
-                  0u)
+        EXPECT_EQ(
+            reply.rfind("goal_messages keeps its value: saved, it would be a config line of ", 0),
+            0u)
             << reply;
         EXPECT_NE(reply.find("over the 64 bytes a line may be"), std::string::npos);
       }
@@ -563,7 +564,8 @@ TEST_F(SmallConfigFile, AFileThatCouldNotBeReadBackIsNotWritten) {
       {"a line too long", std::string(49, 'a'), "", "goal_messages would be a line of 65 bytes"},
       {"a file too large", std::string(48, 'a'), "Do some push-ups!,Do some sit-ups!!",
        "the file would be"},
-      {"a NUL byte", std::string("a\0b", 3), "", "goal_messages holds a NUL byte, which no line may"},
+      {"a NUL byte", std::string("a\0b", 3), "",
+       "goal_messages holds a NUL byte, which no line may"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
