@@ -76,10 +76,7 @@ Vector2F Canvas::Measure(const std::string& text, float xScale, float yScale) co
 }
 
 void Canvas::PrepareText(const std::string& text) {
-  // A text measured already in this frame has had its glyphs: the plugin
-  // measures its text and then draws it.
-  if (!textHook_ || (measured_.valid && measured_.text == text)) return;
-  textHook_(text);
+  if (textHook_) textHook_(text);
 }
 
 void Canvas::BeginFrame() {

@@ -60,7 +60,8 @@ class Canvas final : public sdk::CanvasBackend {
                   bool wrapText) override;
 
  private:
-  // Runs the text hook unless this frame has measured `text` already.
+  // Runs the text hook. The hook's owner remembers a text that needs
+  // nothing more: the plugin measures and draws one text frame after frame.
   void PrepareText(const std::string& text);
 
   Recorder& record_;

@@ -89,11 +89,6 @@ void ConsoleVariable::Store(std::string storedText, float number) {
   }
 }
 
-bool ConsoleVariable::WouldStore(const std::string& text, std::string& storedText) const {
-  float number = 0.0f;
-  return Parse(text, storedText, number);
-}
-
 bool ConsoleVariable::WouldStore(const std::string& text, std::string& storedText,
                                  float& number) const {
   return Parse(text, storedText, number);
@@ -247,16 +242,14 @@ Console::Outcome Console::Execute(const std::string& line) {
     reply_ = name + " = " + QuoteValue(variable->text());
     return Outcome::Shown;
   }
+  std::string stored;
+  float number = 0.0f;
+  if (!variable->WouldStore(value, stored, number)) return Outcome::Refused;
   if (valueCheck_) {
-    std::string stored;
-    float number = 0.0f;
-    if (!variable->WouldStore(value, stored, number)) return Outcome::Refused;
     reply_ = valueCheck_(*variable, stored);
     if (!reply_.empty()) return Outcome::Refused;
-    variable->Store(std::move(stored), number);
-  } else if (!variable->Set(value)) {
-    return Outcome::Refused;
   }
+  variable->Store(std::move(stored), number);
   // Set after the change callbacks, which may run console lines of their own.
   const ConsoleVariable::Registration& range = variable->registration();
   float typed = 0.0f;

@@ -50,7 +50,6 @@ class ConsoleVariable final : public sdk::CVarBackend {
   std::uint64_t Stores() const { return stores_; }
   // What Set(text) would store, without storing it; false when Set would
   // refuse it.
-  bool WouldStore(const std::string& text, std::string& storedText) const;
   bool WouldStore(const std::string& text, std::string& storedText, float& number) const;
   // Forgets the plugin's cells and callbacks (at unload).
   void Release();
