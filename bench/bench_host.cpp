@@ -64,7 +64,7 @@ BenchHost::BenchHost()
       measure_(record_),
       services_(std::make_unique<Services>(gui_)),
       plugin_(std::make_shared<Tallowmere>()) {
-  measure_.SetFont(gui_.CanvasFont());
+  measure_.SetFont(gui_.CanvasFont(), gui_.AtlasBuilds());
   plugin_->cvarManagerRef = std::make_shared<CVarManagerWrapper>(&console_);
   plugin_->gameWrapperRef = std::make_shared<GameWrapper>(services_.get());
   plugin_->onLoad();

@@ -82,8 +82,6 @@ void Canvas::PrepareText(const std::string& text) {
 void Canvas::BeginFrame() {
   for (CanvasString& drawn : strings_) spareTexts_.push_back(std::move(drawn.text));
   strings_.clear();
-  // The font's atlas may have been built again since.
-  measured_.valid = false;
 }
 
 void Canvas::Paint(ImDrawList& drawList, ImFont* font, const std::vector<CanvasString>& strings) {

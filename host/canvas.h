@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,9 +36,11 @@ class Canvas final : public sdk::CanvasBackend {
 
   void SetSize(Vector2 size) { size_ = size; }
   Vector2 Size() const { return size_; }
-  void SetFont(ImFont* font) {
-    if (font != font_) measured_.valid = false;
+  // The font texts are measured in, and which build of the atlas holds it.
+  void SetFont(ImFont* font, std::uint64_t atlasBuild) {
+    if (font != font_ || atlasBuild != atlasBuild_) measured_.valid = false;
     font_ = font;
+    atlasBuild_ = atlasBuild;
   }
   // Called with every text before it is measured, so the font can take on
   // the glyphs it needs first.
@@ -67,9 +70,10 @@ class Canvas final : public sdk::CanvasBackend {
   Recorder& record_;
   Vector2 size_{1920, 1080};
   ImFont* font_ = nullptr;
-  // The last text measured in this frame and its size at scale 1: the
-  // plugin measures its text and then draws it, and measuring a long text
-  // costs far more than comparing it.
+  std::uint64_t atlasBuild_ = 0;
+  // The last text measured and its size at scale 1, until the font or its
+  // atlas changes: the plugin measures its text and then draws it, frame
+  // after frame, and measuring a long text costs far more than comparing it.
   struct Measured {
     bool valid = false;
     std::string text;

@@ -47,13 +47,13 @@ ConsoleVariable::ConsoleVariable(Registration registration, bool ownedByPlugin, 
   if (!Parse(registration_.defaultValue, text_, number_)) text_ = registration_.defaultValue;
 }
 
-bool ConsoleVariable::Parse(const std::string& text, std::string& storedText, float& number) const {
+bool ConsoleVariable::Parse(std::string text, std::string& storedText, float& number) const {
   const bool ranged = registration_.hasMin || registration_.hasMax;
   float value = 0.0f;
   const bool isNumber = ParseNumber(text, value);
   const bool numeric = isNumber || ParseWord(text, value);
   if (!ranged) {
-    storedText = text;
+    storedText = std::move(text);
     number = numeric && !std::isnan(value) ? value : 0.0f;
     return true;
   }
@@ -62,7 +62,7 @@ bool ConsoleVariable::Parse(const std::string& text, std::string& storedText, fl
   if (registration_.hasMin) clamped = std::max(clamped, registration_.min);
   if (registration_.hasMax) clamped = std::min(clamped, registration_.max);
   // A clamped or spelled-out value is stored as the number it became.
-  storedText = isNumber && clamped == value ? text : FormatNumber(clamped);
+  storedText = isNumber && clamped == value ? std::move(text) : FormatNumber(clamped);
   number = clamped;
   return true;
 }
@@ -89,9 +89,8 @@ void ConsoleVariable::Store(std::string storedText, float number) {
   }
 }
 
-bool ConsoleVariable::WouldStore(const std::string& text, std::string& storedText,
-                                 float& number) const {
-  return Parse(text, storedText, number);
+bool ConsoleVariable::WouldStore(std::string text, std::string& storedText, float& number) const {
+  return Parse(std::move(text), storedText, number);
 }
 
 void ConsoleVariable::WriteCells() {
@@ -217,8 +216,7 @@ Console::Outcome Console::Execute(const std::string& line) {
   if (start == std::string::npos) return Outcome::Empty;
   const std::size_t nameEnd = std::min(line.find_first_of(" \t", start), line.size());
   const std::string name = line.substr(start, nameEnd - start);
-  const std::string value =
-      Unquote(nameEnd < line.size() ? line.substr(nameEnd + 1) : std::string());
+  std::string value = Unquote(nameEnd < line.size() ? line.substr(nameEnd + 1) : std::string());
 
   if (name == "openmenu" || name == "closemenu") {
     if (menuHandler_) menuHandler_(name == "openmenu", value);
@@ -244,16 +242,21 @@ Console::Outcome Console::Execute(const std::string& line) {
   }
   std::string stored;
   float number = 0.0f;
-  if (!variable->WouldStore(value, stored, number)) return Outcome::Refused;
+  const ConsoleVariable::Registration& range = variable->registration();
+  const bool ranged = range.hasMin || range.hasMax;
+  // Only a ranged variable's reply below reads the typed value again; any
+  // other's is moved into the store.
+  if (!variable->WouldStore(ranged ? value : std::move(value), stored, number)) {
+    return Outcome::Refused;
+  }
   if (valueCheck_) {
     reply_ = valueCheck_(*variable, stored);
     if (!reply_.empty()) return Outcome::Refused;
   }
   variable->Store(std::move(stored), number);
   // Set after the change callbacks, which may run console lines of their own.
-  const ConsoleVariable::Registration& range = variable->registration();
   float typed = 0.0f;
-  if ((range.hasMin || range.hasMax) && ParseNumber(value, typed) && typed != variable->number()) {
+  if (ranged && ParseNumber(value, typed) && typed != variable->number()) {
     const bool atMaximum = range.hasMax && variable->number() == range.max;
     reply_ = name + " " + value + " \u2192 " + variable->text() +
              (atMaximum ? " (its maximum)" : " (its minimum)");

@@ -49,8 +49,9 @@ class ConsoleVariable final : public sdk::CVarBackend {
   // reports on is told from one it has seen already.
   std::uint64_t Stores() const { return stores_; }
   // What Set(text) would store, without storing it; false when Set would
-  // refuse it.
-  bool WouldStore(const std::string& text, std::string& storedText, float& number) const;
+  // refuse it. Takes the text by value: a value stored as typed is moved
+  // into `storedText`, not copied (a list may be a mebibyte long).
+  bool WouldStore(std::string text, std::string& storedText, float& number) const;
   // Forgets the plugin's cells and callbacks (at unload).
   void Release();
   // Stores into the bound cells holding `lock` (null: none).
@@ -71,7 +72,7 @@ class ConsoleVariable final : public sdk::CVarBackend {
   void addOnValueChanged(std::function<void(std::string, CVarWrapper)> callback) override;
 
  private:
-  bool Parse(const std::string& text, std::string& storedText, float& number) const;
+  bool Parse(std::string text, std::string& storedText, float& number) const;
   void WriteCells();
 
   Registration registration_;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -115,99 +116,160 @@ struct AtlasCorner {
   float v;
   const ImFont* font;
   const ImFontGlyph* glyph;
+  std::size_t listed;  // its place in the atlas's fonts, glyph by glyph
   bool operator<(const AtlasCorner& other) const {
     return u < other.u || (u == other.u && v < other.v);
   }
 };
 
-std::vector<DrawnGlyph> GlyphsIn(const ImDrawList& list) {
-  std::vector<AtlasCorner> corners;
-  for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) {
-    for (const ImFontGlyph& glyph : font->Glyphs) {
-      if (glyph.X1 > glyph.X0) corners.push_back({glyph.U0, glyph.V0, font, &glyph});
+// Reads glyph quads back from a draw list, by the texture corners of the
+// glyphs in the current context's font atlas.
+class GlyphReader {
+ public:
+  GlyphReader() {
+    std::vector<AtlasCorner> corners;
+    for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+      for (const ImFontGlyph& glyph : font->Glyphs) {
+        if (glyph.X1 > glyph.X0) {
+          corners.push_back({glyph.U0, glyph.V0, font, &glyph, corners.size()});
+        }
+      }
+    }
+    // Glyphs sharing a corner (one glyph under two codepoints): the last one
+    // listed stands for the corner. Sorted with the place listed as the last
+    // key, which a stable sort would keep without it, but only by allocating.
+    std::sort(corners.begin(), corners.end(), [](const AtlasCorner& a, const AtlasCorner& b) {
+      return a < b || (!(b < a) && a.listed < b.listed);
+    });
+    byCorner_.reserve(corners.size());
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+      if (i + 1 < corners.size() && !(corners[i] < corners[i + 1])) continue;
+      byCorner_.push_back(corners[i]);
     }
   }
-  // Glyphs sharing a corner (one glyph under two codepoints): the last one
-  // listed stands for the corner.
-  std::stable_sort(corners.begin(), corners.end());
-  std::vector<AtlasCorner> byCorner;
-  byCorner.reserve(corners.size());
-  for (std::size_t i = 0; i < corners.size(); ++i) {
-    if (i + 1 < corners.size() && !(corners[i] < corners[i + 1])) continue;
-    byCorner.push_back(corners[i]);
+
+  // Calls `visit` with each glyph quad of `list`, in the order drawn, until
+  // it returns false.
+  template <typename Visit>
+  void ForEachGlyphIn(const ImDrawList& list, Visit visit) const {
+    std::size_t order = 0;
+    const ImVector<ImDrawVert>& vertices = list.VtxBuffer;
+    for (int i = 0; i + 3 < vertices.Size; ++i) {
+      const ImDrawVert& a = vertices[i];
+      const AtlasCorner key{a.uv.x, a.uv.y, nullptr, nullptr, 0};
+      const auto found = std::lower_bound(byCorner_.begin(), byCorner_.end(), key);
+      if (found == byCorner_.end() || key < *found) continue;
+      const ImFontGlyph& glyph = *found->glyph;
+      const ImDrawVert& c = vertices[i + 2];
+      if (c.uv.x != glyph.U1 || c.uv.y != glyph.V1) continue;
+      const float scale = (c.pos.x - a.pos.x) / (glyph.X1 - glyph.X0);
+      if (!(scale > 0.0f)) continue;
+      const float penX = a.pos.x - glyph.X0 * scale;
+      const float penY = a.pos.y - glyph.Y0 * scale;
+      i += 3;
+      // A glyph at no real place stands on no line.
+      if (!std::isfinite(penX) || !std::isfinite(penY)) continue;
+      if (!visit(DrawnGlyph{found->font, &glyph, penX, penY, scale, order++})) return;
+    }
   }
-  std::vector<DrawnGlyph> drawn;
-  const ImVector<ImDrawVert>& vertices = list.VtxBuffer;
-  for (int i = 0; i + 3 < vertices.Size; ++i) {
-    const ImDrawVert& a = vertices[i];
-    const AtlasCorner key{a.uv.x, a.uv.y, nullptr, nullptr};
-    const auto found = std::lower_bound(byCorner.begin(), byCorner.end(), key);
-    if (found == byCorner.end() || key < *found) continue;
-    const ImFontGlyph& glyph = *found->glyph;
-    const ImDrawVert& c = vertices[i + 2];
-    if (c.uv.x != glyph.U1 || c.uv.y != glyph.V1) continue;
-    const float scale = (c.pos.x - a.pos.x) / (glyph.X1 - glyph.X0);
-    if (!(scale > 0.0f)) continue;
-    drawn.push_back(DrawnGlyph{found->font, &glyph, a.pos.x - glyph.X0 * scale,
-                               a.pos.y - glyph.Y0 * scale, scale, drawn.size()});
-    i += 3;
+
+ private:
+  std::vector<AtlasCorner> byCorner_;
+};
+
+// A glyph drawn past where its line's logged text ends.
+struct PastEnd {
+  std::size_t line;
+  DrawnGlyph glyph;
+  bool operator<(const PastEnd& other) const {
+    return std::tie(line, glyph.penX, glyph.order) <
+           std::tie(other.line, other.glyph.penX, other.glyph.order);
   }
-  return drawn;
-}
+};
 
 }  // namespace
 
 std::string TextPastNuls(const ImDrawList& list, float cornerX, float cornerY,
                          const std::string& logged) {
-  std::vector<DrawnGlyph> drawn = GlyphsIn(list);
-  if (drawn.empty()) return logged;
-  const ImFont& font = *drawn.front().font;
-  const float scale = drawn.front().scale;
+  // The text's font and size are the first glyph's.
+  const GlyphReader reader;
+  std::optional<DrawnGlyph> first;
+  reader.ForEachGlyphIn(list, [&](const DrawnGlyph& glyph) {
+    first = glyph;
+    return false;
+  });
+  if (!first) return logged;
+  const ImFont& font = *first->font;
+  const float scale = first->scale;
   const float lineHeight = font.FontSize * scale;
   const ImFontGlyph* space = font.FindGlyphNoFallback(' ');
   const float spaceWidth = space ? space->AdvanceX * scale : 0.0f;
   // The renderer starts at the corner's whole pixel.
   const float left = std::floor(cornerX);
   const float top = std::floor(cornerY);
-  // Each line looks only at the glyphs near its top, found by their height;
-  // a text of many lines would otherwise walk every glyph once per line.
-  std::stable_sort(drawn.begin(), drawn.end(),
-                   [](const DrawnGlyph& a, const DrawnGlyph& b) { return a.penY < b.penY; });
-  // A line's glyphs: penX, the order drawn, and where in `drawn`.
-  std::vector<std::tuple<float, std::size_t, std::size_t>> onLine;
+  const auto lineTop = [&](std::size_t line) {
+    return top + static_cast<float>(line) * lineHeight;
+  };
+
+  // Where each logged line ends as drawn, line by line. A log written on
+  // Windows ends its lines with "\r\n": what the line drew past the log goes
+  // before the CR.
+  const auto forEachLine = [&logged](auto visit) {
+    for (std::size_t lineStart = 0;;) {
+      const std::size_t newline = logged.find('\n', lineStart);
+      const std::size_t lineEnd = newline == std::string::npos ? logged.size() : newline;
+      const bool carriageReturn = lineEnd > lineStart && logged[lineEnd - 1] == '\r';
+      visit(std::string_view(logged).substr(lineStart,
+                                            lineEnd - lineStart - (carriageReturn ? 1 : 0)),
+            carriageReturn);
+      if (newline == std::string::npos) return;
+      lineStart = newline + 1;
+    }
+  };
+  std::vector<float> drawnEnds;
+  forEachLine([&](std::string_view line, bool) {
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const float width = font.CalcTextSizeA(font.FontSize * scale, FLT_MAX, 0.0f, begin, end).x;
+    drawnEnds.push_back(left + width);
+  });
+
+  // Only glyphs drawn past their line's logged end can be what the log left
+  // out: the log's own glyphs end where its width does, to a rounding of the
+  // sums (at a tiny scale a glyph's advance is well under a pixel). A glyph
+  // belongs to every line whose top is within half a pixel of its own.
+  std::vector<PastEnd> pastEnd;
+  reader.ForEachGlyphIn(list, [&](const DrawnGlyph& glyph) {
+    if (glyph.font != &font) return true;
+    const float atLine = (glyph.penY - top) / lineHeight;
+    const float reach = 0.5f / lineHeight + 1.0f;
+    if (!(atLine + reach >= 0.0f) || !(atLine - reach < static_cast<float>(drawnEnds.size()))) {
+      return true;
+    }
+    const auto from = static_cast<std::size_t>(std::max(0.0f, std::floor(atLine - reach)));
+    const auto to = static_cast<std::size_t>(
+        std::min(static_cast<float>(drawnEnds.size() - 1), std::ceil(atLine + reach)));
+    for (std::size_t line = from; line <= to; ++line) {
+      if (std::fabs(glyph.penY - lineTop(line)) > 0.5f) continue;
+      if (glyph.penX < drawnEnds[line] - 0.01f) continue;
+      pastEnd.push_back(PastEnd{line, glyph});
+    }
+    return true;
+  });
+  // Left to right on each line; glyphs at one place keep the order they
+  // were drawn in.
+  std::sort(pastEnd.begin(), pastEnd.end());
 
   std::string text;
-  std::size_t lineStart = 0;
-  for (int line = 0;; ++line) {
-    const std::size_t newline = logged.find('\n', lineStart);
-    const std::size_t lineEnd = newline == std::string::npos ? logged.size() : newline;
-    const char* const begin = logged.data() + lineStart;
-    const char* const end = logged.data() + lineEnd;
-    // A log written on Windows ends its lines with "\r\n": what the line
-    // drew past the log goes before the CR.
-    const bool carriageReturn = end > begin && end[-1] == '\r';
-    text.append(begin, carriageReturn ? end - 1 : end);
-    float pen = left + font.CalcTextSizeA(font.FontSize * scale, FLT_MAX, 0.0f, begin, end).x;
+  auto next = pastEnd.begin();
+  std::size_t line = 0;
+  forEachLine([&](std::string_view written, bool carriageReturn) {
+    if (line > 0) text += '\n';
+    text.append(written);
+    float pen = drawnEnds[line];
     bool cut = false;
-    const float lineTop = top + static_cast<float>(line) * lineHeight;
-    // A pixel either side of the half a pixel a glyph may be off its line's
-    // top; the test itself is below.
-    const auto nearTop =
-        std::lower_bound(drawn.begin(), drawn.end(), lineTop - 1.5f,
-                         [](const DrawnGlyph& glyph, float y) { return glyph.penY < y; });
-    onLine.clear();
-    for (auto candidate = nearTop; candidate != drawn.end() && candidate->penY <= lineTop + 1.5f;
-         ++candidate) {
-      if (candidate->font != &font || std::fabs(candidate->penY - lineTop) > 0.5f) continue;
-      onLine.emplace_back(candidate->penX, candidate->order,
-                          static_cast<std::size_t>(candidate - drawn.begin()));
-    }
-    // Left to right; glyphs at one place keep the order they were drawn in.
-    std::sort(onLine.begin(), onLine.end());
-    for (const auto& [penX, order, index] : onLine) {
-      const DrawnGlyph& glyph = drawn[index];
-      // The log's own glyphs end where its width does, to a rounding of the
-      // sums: at a tiny scale a glyph's advance is well under a pixel.
+    for (; next != pastEnd.end() && next->line == line; ++next) {
+      const DrawnGlyph& glyph = next->glyph;
       if (glyph.penX < pen - 0.01f) continue;
       // Past the logged end, every glyph is one the log left out; the gap
       // before one is blanks, which draw nothing.
@@ -225,10 +287,8 @@ std::string TextPastNuls(const ImDrawList& list, float cornerX, float cornerY,
       pen = glyph.penX + glyph.glyph->AdvanceX * scale;
     }
     if (carriageReturn) text += '\r';
-    if (newline == std::string::npos) break;
-    text += '\n';
-    lineStart = newline + 1;
-  }
+    ++line;
+  });
   return text;
 }
 

@@ -3,6 +3,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstdint>
+#include <cstring>
 #include <system_error>
 
 namespace host {
@@ -23,20 +25,29 @@ const char* const kCjkFontFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
 // in pictures; sizes are measured from the font's outlines either way.
 constexpr float kCanvasFontPixels = 64.0f;
 
-// Each character once, as ImFont::RenderText decodes it.
+// Where the first byte of `text` from `at` on that is not ASCII lies, or its
+// end: eight bytes at a time, since most texts are ASCII and a long one is
+// scanned on every new message.
+const char* SkipAscii(const char* at, const char* end) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  for (std::uint64_t word = 0; end - at >= 8; at += 8) {
+    std::memcpy(&word, at, sizeof word);
+    if (word & kHighBits) break;
+  }
+  while (at < end && static_cast<unsigned char>(*at) < 0x80) ++at;
+  return at;
+}
+
+// Each character beyond ASCII once, as ImFont::RenderText decodes it, until
+// `visit` returns false.
 template <typename Visit>
 void ForEachCharacter(std::string_view text, Visit visit) {
   const char* at = text.data();
   const char* const end = at + text.size();
-  while (at < end) {
-    unsigned int c = static_cast<unsigned char>(*at);
-    if (c < 0x80) {
-      ++at;
-      continue;
-    }
+  while ((at = SkipAscii(at, end)) < end) {
+    unsigned int c = 0;
     at += ImTextCharFromUtf8(&c, at, end);
-    if (c == 0) break;
-    visit(c);
+    if (c == 0 || !visit(c)) break;
   }
 }
 
@@ -113,24 +124,33 @@ void Gui::BuildAtlas() {
   int height = 0;
   io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
   io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(kAtlasTexture));
+  ++atlasBuilds_;
 }
 
 bool Gui::CanvasLacksGlyphsFor(std::string_view text) const {
   if (canvasFontFile_.empty() || askedCount_ >= kMaxAddedGlyphs) return false;
   bool lacks = false;
   ForEachCharacter(text, [&](unsigned int c) {
-    if (BeyondLatin1(c) && !asked_[c]) lacks = true;
+    lacks = BeyondLatin1(c) && !asked_[c];
+    return !lacks;
   });
   return lacks;
 }
 
 void Gui::AddCanvasGlyphsFor(std::string_view text) {
-  if (!CanvasLacksGlyphsFor(text)) return;
+  if (canvasFontFile_.empty()) return;
+  bool added = false;
+  bool cjk = false;
   ForEachCharacter(text, [&](unsigned int c) {
-    if (!BeyondLatin1(c) || asked_[c] || askedCount_ >= kMaxAddedGlyphs) return;
-    asked_[c] = true;
-    ++askedCount_;
+    cjk = cjk || (c >= kFirstCjk && c <= 0xFFFF);
+    if (BeyondLatin1(c) && !asked_[c] && askedCount_ < kMaxAddedGlyphs) {
+      asked_[c] = true;
+      ++askedCount_;
+      added = true;
+    }
+    return true;
   });
+  if (!added) return;
   canvasRanges_ = {0x0020, 0x00FF};
   for (unsigned int c = 0x100; c <= 0xFFFF; ++c) {
     if (!asked_[c]) continue;
@@ -143,16 +163,12 @@ void Gui::AddCanvasGlyphsFor(std::string_view text) {
   canvasRanges_.push_back(0);
   MakeCurrent();
   ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-  if (!cjkFontMerged_ && !cjkFontFile_.empty()) {
-    bool cjk = false;
-    ForEachCharacter(text, [&](unsigned int c) { cjk = cjk || (c >= kFirstCjk && c <= 0xFFFF); });
-    if (cjk) {
-      ImFontConfig merged;
-      merged.MergeMode = true;
-      merged.DstFont = canvasFont_;
-      cjkFontMerged_ = atlas.AddFontFromFileTTF(cjkFontFile_.string().c_str(), kCanvasFontPixels,
-                                                &merged, canvasRanges_.data()) != nullptr;
-    }
+  if (cjk && !cjkFontMerged_ && !cjkFontFile_.empty()) {
+    ImFontConfig merged;
+    merged.MergeMode = true;
+    merged.DstFont = canvasFont_;
+    cjkFontMerged_ = atlas.AddFontFromFileTTF(cjkFontFile_.string().c_str(), kCanvasFontPixels,
+                                              &merged, canvasRanges_.data()) != nullptr;
   }
   // The canvas font's own file and the CJK font merged into it read the
   // same ranges; each takes the characters it has.

@@ -65,6 +65,9 @@ class Gui final : public sdk::GuiManagerBackend {
   // kMaxAddedGlyphs characters no more are added: they draw as '?'.
   void AddCanvasGlyphsFor(std::string_view text);
   static constexpr std::size_t kMaxAddedGlyphs = 1024;
+  // How many times the atlas was built: a font's glyphs and their sizes
+  // change only when this does. Read on the game thread between frames.
+  std::uint64_t AtlasBuilds() const { return atlasBuilds_; }
   // The atlas pixels, RGBA, for pictures.
   const std::uint8_t* AtlasPixels(int& width, int& height) const;
 
@@ -109,6 +112,7 @@ class Gui final : public sdk::GuiManagerBackend {
   std::vector<bool> asked_ = std::vector<bool>(0x10000, false);
   std::size_t askedCount_ = 0;
   std::vector<ImWchar> canvasRanges_;
+  std::uint64_t atlasBuilds_ = 0;
 };
 
 }  // namespace host

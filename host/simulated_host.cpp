@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <sstream>
 #include <string_view>
 
@@ -246,11 +247,24 @@ void SimulatedHost::RefreshSettings() {
 
 ShownValues SimulatedHost::ShownSettingsValues() const {
   ShownValues values;
-  for (const ConsoleVariable* variable : console_.Variables()) {
-    values[variable->registration().name] =
-        ShownValue{variable->text(), variable->number(), variable->flag()};
-  }
+  CopySettingsValues(values);
   return values;
+}
+
+void SimulatedHost::CopySettingsValues(ShownValues& values) const {
+  const std::vector<const ConsoleVariable*> variables = console_.Variables();
+  for (auto shown = values.begin(); shown != values.end();) {
+    const bool stands = std::any_of(variables.begin(), variables.end(), [&](const auto* variable) {
+      return variable->registration().name == shown->first;
+    });
+    shown = stands ? std::next(shown) : values.erase(shown);
+  }
+  for (const ConsoleVariable* variable : variables) {
+    ShownValue& shown = values[variable->registration().name];
+    shown.text.assign(variable->text());
+    shown.number = variable->number();
+    shown.flag = variable->flag();
+  }
 }
 
 bool SimulatedHost::SelectSettingsPage(const std::string& label, std::string& error) {
@@ -266,8 +280,8 @@ bool SimulatedHost::OperateSettings(const std::string& label, bool hasValue,
   // The player clicks where the window is drawn; with a render thread that
   // is between two of its frames, while the game thread waits.
   OnGuiSide([&] {
-    operated =
-        settings_.Operate(label, hasValue, value, ShownSettingsValues(), settingsChanges_, error);
+    CopySettingsValues(operatedValues_);
+    operated = settings_.Operate(label, hasValue, value, operatedValues_, settingsChanges_, error);
     if (operated && renderThread_) SetSettingsVariables();
   });
   if (!operated) return false;
@@ -416,12 +430,16 @@ void SimulatedHost::FireEvent(const std::string& eventName) {
 }
 
 void SimulatedHost::PrepareCanvasText(const std::string& text) {
-  if (text == coveredCanvasText_) return;
+  for (const std::string& covered : coveredCanvasTexts_) {
+    if (text == covered) return;
+  }
   if (gui_.CanvasLacksGlyphsFor(text)) {
     OnGuiSide([&] { gui_.AddCanvasGlyphsFor(text); });
-  } else {
-    coveredCanvasText_.assign(text);
+    canvas_.SetFont(gui_.CanvasFont(), gui_.AtlasBuilds());
   }
+  // Every character of it has now been asked for, or no more can be.
+  coveredCanvasTexts_[nextCoveredCanvasText_].assign(text);
+  nextCoveredCanvasText_ = (nextCoveredCanvasText_ + 1) % coveredCanvasTexts_.size();
 }
 
 void SimulatedHost::OnGuiSide(const std::function<void()>& work) {
@@ -438,14 +456,17 @@ ImDrawData* SimulatedHost::LastDrawData() const {
 
 void SimulatedHost::RenderFrame() {
   DrawGameSide();
-  GuiFrameInput input = GameFrameForGui();
+  GameFrameForGui(nextGuiInput_);
   if (renderThread_) {
-    renderThread_->RunInStep([this, &input] {
-      guiInput_ = std::move(input);
+    renderThread_->RunInStep([this] {
+      // Swapped, not copied: the frame before's input goes back to the game
+      // side, which fills it in place next time, long texts into the room
+      // they already had.
+      std::swap(guiInput_, nextGuiInput_);
       DrawGuiSide(guiInput_, true);
     });
   } else {
-    DrawGuiSide(input, true);
+    DrawGuiSide(nextGuiInput_, true);
   }
   ++frames_;
   // Back on the game side, between callbacks: the settings window's
@@ -454,7 +475,7 @@ void SimulatedHost::RenderFrame() {
 }
 
 void SimulatedHost::DrawGameSide() {
-  canvas_.SetFont(gui_.CanvasFont());
+  canvas_.SetFont(gui_.CanvasFont(), gui_.AtlasBuilds());
   canvas_.SetSize(screen_);
   canvas_.BeginFrame();
   record_.SetInFrame(true);
@@ -462,17 +483,23 @@ void SimulatedHost::DrawGameSide() {
   record_.SetInFrame(false);
 }
 
-SimulatedHost::GuiFrameInput SimulatedHost::GameFrameForGui() {
+void SimulatedHost::GameFrameForGui(GuiFrameInput& input) const {
   const int rate = clock_.FrameRate();
-  GuiFrameInput input;
   input.width = static_cast<float>(screen_.X);
   input.height = static_cast<float>(screen_.Y);
   input.deltaSeconds = rate > 0 ? 1.0f / static_cast<float>(rate) : 1.0f / 60.0f;
   input.window = windowOpen_ ? window_ : nullptr;
-  if (renderThread_) input.canvas = canvas_.Strings();
+  if (renderThread_) {
+    input.canvas = canvas_.Strings();
+  } else {
+    input.canvas.clear();
+  }
   input.settingsOpen = settings_.IsOpen();
-  if (input.settingsOpen) input.settingsValues = ShownSettingsValues();
-  return input;
+  if (input.settingsOpen) {
+    CopySettingsValues(input.settingsValues);
+  } else {
+    input.settingsValues.clear();
+  }
 }
 
 void SimulatedHost::DrawFreeFrame() {

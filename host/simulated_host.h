@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -130,6 +131,9 @@ class SimulatedHost {
   void RefreshSettings();
   // The values the window shows, copied from the console.
   ShownValues ShownSettingsValues() const;
+  // The same into `values`, in place: a text goes into the room its entry
+  // already has, which matters for a list a mebibyte long, frame after frame.
+  void CopySettingsValues(ShownValues& values) const;
   // Operates a control as a player would (SettingsWindow::Operate), on the
   // GUI side where the window is drawn, and runs the change it makes.
   // Shows the settings page titled `label` (SettingsWindow::SelectPage).
@@ -254,7 +258,7 @@ class SimulatedHost {
   void ReleasePlugin(bool keepPendingTimers);
   void AttachWindow();
   void DrawGameSide();
-  GuiFrameInput GameFrameForGui();
+  void GameFrameForGui(GuiFrameInput& input) const;
   // One GUI frame. Only a frame in step with the game rebuilds the font
   // atlas (the game side measures canvas text with it) and says what it
   // showed; a free frame's calls into the host go unrecorded.
@@ -279,10 +283,12 @@ class SimulatedHost {
   Console console_;
   GameState game_;
   Gui gui_;
-  // The last text PrepareCanvasText found with every glyph it needs: the
-  // plugin measures and draws one text frame after frame, and the font only
-  // ever gains glyphs, so that text needs nothing more.
-  std::string coveredCanvasText_;
+  // The last few texts PrepareCanvasText gave every glyph they need (or all
+  // that could be added): the plugin measures and draws one text frame after
+  // frame, often going back to one it drew before, and the font only ever
+  // gains glyphs, so such a text needs nothing more.
+  std::array<std::string, 4> coveredCanvasTexts_;
+  std::size_t nextCoveredCanvasText_ = 0;
   Canvas canvas_;
   Vector2 screen_;
 
@@ -302,6 +308,10 @@ class SimulatedHost {
   // Render thread mode: the GUI side's latest frame, drawn again by free
   // frames; touched on the render thread only.
   GuiFrameInput guiInput_;
+  // The next GUI frame's input, filled on the game side.
+  GuiFrameInput nextGuiInput_;
+  // The values the last operated control saw; on the GUI side.
+  ShownValues operatedValues_;
   std::unique_ptr<KeptDrawData> keptDrawData_;
   std::unique_ptr<RenderThread> renderThread_;
   std::function<void(const std::string&)> remarkHandler_;
