@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "allocation_counter.h"
-#include "host/call_log.h"
-#include "host/canvas.h"
-#include "host/clock.h"
-#include "host/console.h"
-#include "host/gui.h"
-#include "host/recorder.h"
+#include "host/console/console.h"
+#include "host/drawing/canvas.h"
+#include "host/drawing/gui.h"
+#include "host/timeline/call_log.h"
+#include "host/timeline/clock.h"
+#include "host/timeline/recorder.h"
 #include "lean_canvas.h"
 #include "plugin/tallowmere.h"
 

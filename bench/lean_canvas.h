@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "host/canvas.h"
+#include "host/drawing/canvas.h"
 #include "sdk/backends.h"
 
 namespace bench {

@@ -1,4 +1,4 @@
-#include "simulated_host.h"
+#include "host/simulated_host.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string_view>
 
-#include "glyphs.h"
-#include "numbers.h"
-#include "quoted.h"
+#include "host/console/numbers.h"
+#include "host/console/quoted.h"
+#include "host/drawing/glyphs.h"
 
 namespace host {
 

@@ -9,20 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "call_log.h"
-#include "canvas.h"
-#include "clock.h"
-#include "config_file.h"
-#include "console.h"
-#include "game_state.h"
-#include "gui.h"
-#include "plugin_module.h"
-#include "plugin_services.h"
-#include "recorder.h"
-#include "render_thread.h"
+#include "host/console/config_file.h"
+#include "host/console/console.h"
+#include "host/drawing/canvas.h"
+#include "host/drawing/gui.h"
+#include "host/game/game_state.h"
+#include "host/module/plugin_module.h"
+#include "host/module/plugin_services.h"
+#include "host/settings/settings_window.h"
+#include "host/threads/render_thread.h"
+#include "host/threads/thread_contract.h"
+#include "host/timeline/call_log.h"
+#include "host/timeline/clock.h"
+#include "host/timeline/recorder.h"
 #include "sdk/pluginsdk.h"
-#include "settings_window.h"
-#include "thread_contract.h"
 
 struct ImDrawData;
 struct ImDrawList;

@@ -11,7 +11,7 @@
 
 #include "host_fixture.h"
 #if defined(TALLOWMERE_HOST_PICTURES)
-#include "host/offscreen_rasterizer.h"
+#include "host/drawing/offscreen_rasterizer.h"
 #endif
 
 namespace {

@@ -1,4 +1,4 @@
-#include "host/console.h"
+#include "host/console/console.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // What a font draws of a text: the characters it has glyphs for, and '?' for
 // every other, counted.
 
-#include "host/glyphs.h"
+#include "host/drawing/glyphs.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -9,7 +9,7 @@
 #include <cfloat>
 #include <string>
 
-#include "host/gui.h"
+#include "host/drawing/gui.h"
 #include "host_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The one reader of every text file the host takes: lines as an editor
 // writes them, and limits that hold however endless the file.
 
-#include "host/line_reader.h"
+#include "host/console/line_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // How the host reads and writes a number, the one way the console, the
 // settings page and .set files all share.
 
-#include "host/numbers.h"
+#include "host/console/numbers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/offscreen_rasterizer.h"
+#include "host/drawing/offscreen_rasterizer.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -20,7 +20,9 @@ using host::Image;
 using host::OffscreenRasterizer;
 using host::TextureTable;
 
-ImTextureID TexId(std::intptr_t n) { return reinterpret_cast<ImTextureID>(n); }
+ImTextureID TexId(std::intptr_t n) {
+  return reinterpret_cast<ImTextureID>(n);
+}
 
 // The host never lets the atlas keep ImGui's null TexID; tests do the same.
 const ImTextureID kFontTexId = TexId(1);
@@ -36,11 +38,13 @@ std::ostream& operator<<(std::ostream& os, const Rgba& c) {
 
 Rgba At(const Image& image, int x, int y) {
   const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
-                         static_cast<std::size_t>(x)) * 4u;
+                         static_cast<std::size_t>(x)) *
+                        4u;
   return {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2], image.rgba[i + 3]};
 }
 
-::testing::AssertionResult PixelNear(const Image& image, int x, int y, Rgba want, int tolerance = 0) {
+::testing::AssertionResult PixelNear(const Image& image, int x, int y, Rgba want,
+                                     int tolerance = 0) {
   if (x < 0 || y < 0 || x >= image.width || y >= image.height) {
     return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") is outside the "
                                          << image.width << "x" << image.height << " image";
@@ -63,8 +67,9 @@ Image SolidQuadrants(Rgba topLeft, Rgba topRight, Rgba bottomLeft, Rgba bottomRi
   for (int y = 0; y < 4; ++y) {
     for (int x = 0; x < 4; ++x) {
       const Rgba c = y < 2 ? (x < 2 ? topLeft : topRight) : (x < 2 ? bottomLeft : bottomRight);
-      image.rgba.insert(image.rgba.end(), {static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
-                                           static_cast<std::uint8_t>(c.b), static_cast<std::uint8_t>(c.a)});
+      image.rgba.insert(image.rgba.end(),
+                        {static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
+                         static_cast<std::uint8_t>(c.b), static_cast<std::uint8_t>(c.a)});
     }
   }
   return image;
@@ -85,7 +90,8 @@ class TestContext {
     io.DeltaTime = 1.0f / 60.0f;
     unsigned char* pixels = nullptr;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &atlas_.width, &atlas_.height);
-    atlas_.rgba.assign(pixels, pixels + static_cast<std::size_t>(atlas_.width) * atlas_.height * 4u);
+    atlas_.rgba.assign(pixels,
+                       pixels + static_cast<std::size_t>(atlas_.width) * atlas_.height * 4u);
     io.Fonts->SetTexID(kFontTexId);
   }
   ~TestContext() { ImGui::DestroyContext(context_); }
@@ -150,7 +156,8 @@ TEST(OffscreenRasterizerTest, DrawsRectangleAndTextOverBackdropTopRowFirst) {
   for (const auto& p : {ImVec2(8, 8), ImVec2(47, 8), ImVec2(8, 39), ImVec2(47, 39)}) {
     EXPECT_TRUE(PixelNear(image, static_cast<int>(p.x), static_cast<int>(p.y), kRed));
   }
-  for (const auto& p : {ImVec2(7, 8), ImVec2(8, 7), ImVec2(48, 39), ImVec2(47, 40), ImVec2(8, 88)}) {
+  for (const auto& p :
+       {ImVec2(7, 8), ImVec2(8, 7), ImVec2(48, 39), ImVec2(47, 40), ImVec2(8, 88)}) {
     EXPECT_TRUE(PixelNear(image, static_cast<int>(p.x), static_cast<int>(p.y), kBackdropRgba));
   }
 
@@ -168,7 +175,8 @@ TEST(OffscreenRasterizerTest, DrawsRectangleAndTextOverBackdropTopRowFirst) {
       const bool inTextBox = x >= boxLeft && x < boxRight && y >= boxTop && y < boxBottom;
       if (inTextBox && c == Rgba{0, 255, 0, 255}) ++solidGreen;
       if (!inRect && !inTextBox && !(c == kBackdropRgba)) {
-        if (++strayPixels <= 5) ADD_FAILURE() << "stray pixel " << c << " at (" << x << "," << y << ")";
+        if (++strayPixels <= 5)
+          ADD_FAILURE() << "stray pixel " << c << " at (" << x << "," << y << ")";
       }
     }
   }
@@ -194,8 +202,8 @@ TEST(OffscreenRasterizerTest, FollowsDisplayPosAndFramebufferScale) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestContext ctx(displaySize, c.scale);
-    ImDrawData* drawData =
-        ctx.Frame([&](ImDrawList& list) { list.AddRectFilled(rectMin, rectMax, IM_COL32(255, 0, 0, 255)); });
+    ImDrawData* drawData = ctx.Frame(
+        [&](ImDrawList& list) { list.AddRectFilled(rectMin, rectMax, IM_COL32(255, 0, 0, 255)); });
     // Without multi-viewports ImGui always reports (0,0); a host embedding the
     // UI at an offset would set this.
     drawData->DisplayPos = c.displayPos;
@@ -230,8 +238,9 @@ TEST(OffscreenRasterizerTest, TranslucentShapesBlendColourButKeepBackdropAlpha) 
   for (const Case& c : {Case{"opaque backdrop", 1.0f}, Case{"translucent backdrop", 0.6f}}) {
     SCOPED_TRACE(c.name);
     TestContext ctx(ImVec2(32, 32));
-    ImDrawData* drawData = ctx.Frame(
-        [](ImDrawList& list) { list.AddRectFilled(ImVec2(0, 0), ImVec2(16, 32), IM_COL32(255, 255, 255, 128)); });
+    ImDrawData* drawData = ctx.Frame([](ImDrawList& list) {
+      list.AddRectFilled(ImVec2(0, 0), ImVec2(16, 32), IM_COL32(255, 255, 255, 128));
+    });
     const float backdrop[4] = {kBackdrop[0], kBackdrop[1], kBackdrop[2], c.backdropAlpha};
     const int backdropAlpha = static_cast<int>(std::lround(c.backdropAlpha * 255.0f));
 
@@ -242,9 +251,11 @@ TEST(OffscreenRasterizerTest, TranslucentShapesBlendColourButKeepBackdropAlpha) 
     const double a = 128.0 / 255.0;
     const Rgba blended{static_cast<int>(std::lround(255 * a + kBackdropRgba.r * (1 - a))),
                        static_cast<int>(std::lround(255 * a + kBackdropRgba.g * (1 - a))),
-                       static_cast<int>(std::lround(255 * a + kBackdropRgba.b * (1 - a))), backdropAlpha};
+                       static_cast<int>(std::lround(255 * a + kBackdropRgba.b * (1 - a))),
+                       backdropAlpha};
     EXPECT_TRUE(PixelNear(image, 8, 16, blended, 2));
-    EXPECT_TRUE(PixelNear(image, 24, 16, Rgba{kBackdropRgba.r, kBackdropRgba.g, kBackdropRgba.b, backdropAlpha}));
+    EXPECT_TRUE(PixelNear(image, 24, 16,
+                          Rgba{kBackdropRgba.r, kBackdropRgba.g, kBackdropRgba.b, backdropAlpha}));
   }
 }
 
@@ -296,7 +307,8 @@ TEST(OffscreenRasterizerTest, ResizesBetweenRendersDownToOnePixel) {
     TestContext ctx(ImVec2(static_cast<float>(s.width), static_cast<float>(s.height)));
     const float half = std::ceil(static_cast<float>(s.width) / 2.0f);
     ImDrawData* drawData = ctx.Frame([&](ImDrawList& list) {
-      list.AddRectFilled(ImVec2(0, 0), ImVec2(half, static_cast<float>(s.height)), IM_COL32(255, 0, 0, 255));
+      list.AddRectFilled(ImVec2(0, 0), ImVec2(half, static_cast<float>(s.height)),
+                         IM_COL32(255, 0, 0, 255));
     });
     Image image;
     std::string error;
@@ -418,7 +430,8 @@ TEST(OffscreenRasterizerTest, LeavesEachContextsBackendAndFontIdAlone) {
 class WritePngTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "write-png-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "write-png-test-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
   }
@@ -432,9 +445,10 @@ TEST_F(WritePngTest, RoundTripsEveryChannelExactly) {
   image.height = 5;
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
-      image.rgba.insert(image.rgba.end(), {static_cast<std::uint8_t>(x * 40), static_cast<std::uint8_t>(y * 60),
-                                           static_cast<std::uint8_t>((x * 31 + y * 17) % 256),
-                                           static_cast<std::uint8_t>((x + y) % 3 == 0 ? 0 : 60 * (x + y) % 256)});
+      image.rgba.insert(image.rgba.end(),
+                        {static_cast<std::uint8_t>(x * 40), static_cast<std::uint8_t>(y * 60),
+                         static_cast<std::uint8_t>((x * 31 + y * 17) % 256),
+                         static_cast<std::uint8_t>((x + y) % 3 == 0 ? 0 : 60 * (x + y) % 256)});
     }
   }
   const std::string path = (dir_ / "shot.png").string();
@@ -445,7 +459,8 @@ TEST_F(WritePngTest, RoundTripsEveryChannelExactly) {
   int width = 0, height = 0, channels = 0;
   stbi_uc* loaded = stbi_load(path.c_str(), &width, &height, &channels, 4);
   ASSERT_NE(loaded, nullptr) << stbi_failure_reason();
-  const std::vector<std::uint8_t> pixels(loaded, loaded + static_cast<std::size_t>(width) * height * 4u);
+  const std::vector<std::uint8_t> pixels(loaded,
+                                         loaded + static_cast<std::size_t>(width) * height * 4u);
   stbi_image_free(loaded);
   EXPECT_EQ(width, 7);
   EXPECT_EQ(height, 5);

@@ -1,7 +1,7 @@
 // How a message repeats what it was given: on one line, and only the start
 // of a long text.
 
-#include "host/quoted.h"
+#include "host/console/quoted.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The host's threading contract, and the plugin keeping to it when the
 // settings window sets its variables on the render thread.
 
-#include "host/thread_contract.h"
+#include "host/threads/thread_contract.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/recorder.h"
 #include "host/simulated_host.h"
+#include "host/timeline/recorder.h"
 #include "plugin/tallowmere.h"
 
 namespace {

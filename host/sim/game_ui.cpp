@@ -6,7 +6,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "simulated_host.h"
+#include "host/simulated_host.h"
 
 namespace sim {
 

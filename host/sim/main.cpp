@@ -5,12 +5,12 @@
 #include <iostream>
 #include <system_error>
 
-#include "line_reader.h"
+#include "host/console/line_reader.h"
+#include "host/console/quoted.h"
+#include "host/simulated_host.h"
 #include "options.h"
-#include "quoted.h"
 #include "runner.h"
 #include "scenario.h"
-#include "simulated_host.h"
 #include "timeline.h"
 #include "transcript.h"
 

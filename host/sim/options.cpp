@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string>
 
-#include "quoted.h"
+#include "host/console/quoted.h"
 #include "scenario.h"
 
 namespace sim {

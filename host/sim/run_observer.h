@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "call_log.h"
+#include "host/timeline/call_log.h"
 #include "scenario.h"
 #include "screen.h"
 

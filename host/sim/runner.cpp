@@ -9,10 +9,10 @@
 #include <sstream>
 
 #include "event_names.h"
-#include "numbers.h"
-#include "quoted.h"
+#include "host/console/numbers.h"
+#include "host/console/quoted.h"
+#include "host/simulated_host.h"
 #include "silence.h"
-#include "simulated_host.h"
 
 namespace sim {
 

@@ -5,11 +5,11 @@
 #include <limits>
 #include <sstream>
 
-#include "console.h"
 #include "event_names.h"
-#include "line_reader.h"
-#include "numbers.h"
-#include "quoted.h"
+#include "host/console/console.h"
+#include "host/console/line_reader.h"
+#include "host/console/numbers.h"
+#include "host/console/quoted.h"
 
 namespace sim {
 

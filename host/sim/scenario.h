@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game_state.h"
+#include "host/game/game_state.h"
 #include "sdk/value_types.h"
 
 namespace sim {

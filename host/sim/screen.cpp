@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "glyphs.h"
-#include "simulated_host.h"
+#include "host/drawing/glyphs.h"
+#include "host/simulated_host.h"
 #include "text_cut.h"
 
 namespace sim {

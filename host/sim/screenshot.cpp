@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "imgui_compat.h"
-#include "simulated_host.h"
+#include "host/drawing/imgui_compat.h"
+#include "host/simulated_host.h"
 
 namespace sim {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "game_ui.h"
-#include "offscreen_rasterizer.h"
+#include "host/drawing/offscreen_rasterizer.h"
 
 namespace host {
 class SimulatedHost;

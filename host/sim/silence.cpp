@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "event_names.h"
-#include "quoted.h"
-#include "simulated_host.h"
+#include "host/console/quoted.h"
+#include "host/simulated_host.h"
 
 namespace sim {
 

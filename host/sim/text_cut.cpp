@@ -2,8 +2,8 @@
 
 #include <imgui.h>
 
-#include "glyphs.h"
-#include "numbers.h"
+#include "host/console/numbers.h"
+#include "host/drawing/glyphs.h"
 
 namespace sim {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "numbers.h"
-#include "quoted.h"
+#include "host/console/numbers.h"
+#include "host/console/quoted.h"
 
 namespace sim {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "host/simulated_host.h"
 #include "runner.h"
 #include "scenario.h"
 #include "sim_harness.h"
-#include "simulated_host.h"
 #include "timeline.h"
 #include "transcript.h"
 

@@ -6,9 +6,9 @@
 #include <random>
 #include <sstream>
 
+#include "host/simulated_host.h"
 #include "runner.h"
 #include "scenario.h"
-#include "simulated_host.h"
 #include "transcript.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "host/simulated_host.h"
 #include "runner.h"
 #include "scenario.h"
 #include "sim_harness.h"
-#include "simulated_host.h"
 
 namespace {
 

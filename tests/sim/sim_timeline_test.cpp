@@ -9,11 +9,11 @@
 #include <sstream>
 #include <vector>
 
+#include "host/simulated_host.h"
 #include "runner.h"
 #include "scenario.h"
 #include "screenshot.h"
 #include "sim_harness.h"
-#include "simulated_host.h"
 #include "timeline.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "host/plugin_module.h"
+#include "host/module/plugin_module.h"
 
 namespace {
 

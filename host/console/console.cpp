@@ -1,10 +1,10 @@
-#include "console.h"
+#include "host/console/console.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "numbers.h"
+#include "host/console/numbers.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "clock.h"
+#include "host/timeline/clock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "line_reader.h"
+#include "host/console/line_reader.h"
 
 #include <system_error>
 
-#include "quoted.h"
+#include "host/console/quoted.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "plugin_services.h"
+#include "host/module/plugin_services.h"
 
 #include <system_error>
 

@@ -1,4 +1,4 @@
-#include "glyphs.h"
+#include "host/drawing/glyphs.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "quoted.h"
+#include "host/console/quoted.h"
 
 namespace host {
 

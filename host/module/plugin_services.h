@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
-#include "clock.h"
-#include "game_state.h"
-#include "gui.h"
-#include "recorder.h"
+#include "host/drawing/canvas.h"
+#include "host/drawing/gui.h"
+#include "host/game/game_state.h"
+#include "host/timeline/clock.h"
+#include "host/timeline/recorder.h"
 #include "sdk/game_wrapper.h"
 
 namespace host {

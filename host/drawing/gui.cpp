@@ -1,4 +1,4 @@
-#include "gui.h"
+#include "host/drawing/gui.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>

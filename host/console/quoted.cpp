@@ -1,4 +1,4 @@
-#include "quoted.h"
+#include "host/console/quoted.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "plugin_module.h"
+#include "host/module/plugin_module.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -19,7 +19,9 @@ void* OpenLibrary(const std::filesystem::path& path, std::string& error) {
 void* FindSymbol(void* handle, const char* name) {
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
 }
-void CloseLibrary(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+void CloseLibrary(void* handle) {
+  FreeLibrary(static_cast<HMODULE>(handle));
+}
 #else
 void* OpenLibrary(const std::filesystem::path& path, std::string& error) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -29,8 +31,12 @@ void* OpenLibrary(const std::filesystem::path& path, std::string& error) {
   }
   return handle;
 }
-void* FindSymbol(void* handle, const char* name) { return dlsym(handle, name); }
-void CloseLibrary(void* handle) { dlclose(handle); }
+void* FindSymbol(void* handle, const char* name) {
+  return dlsym(handle, name);
+}
+void CloseLibrary(void* handle) {
+  dlclose(handle);
+}
 #endif
 
 }  // namespace
@@ -70,8 +76,12 @@ std::shared_ptr<BakkesMod::Plugin::BakkesModPlugin> PluginModule::CreatePlugin()
   return singleton ? *singleton : nullptr;
 }
 
-void PluginModule::DeleteMe() const { record_->deleteMeFn(); }
+void PluginModule::DeleteMe() const {
+  record_->deleteMeFn();
+}
 
-void* PluginModule::Symbol(const char* name) const { return FindSymbol(handle_, name); }
+void* PluginModule::Symbol(const char* name) const {
+  return FindSymbol(handle_, name);
+}
 
 }  // namespace host

@@ -1,4 +1,4 @@
-#include "render_thread.h"
+#include "host/threads/render_thread.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "host/console/console.h"
 
 namespace host {
 
@@ -56,8 +56,8 @@ struct ConfigLimits {
 };
 
 // Why the config file could not hold `variable` at `text`: it holds a NUL
-// byte, or its line, or the whole file, would pass `limits`, so the host could not read back what it
-// wrote. Empty when it could, or when the variable is not saved.
+// byte, or its line, or the whole file, would pass `limits`, so the host could not read back what
+// it wrote. Empty when it could, or when the variable is not saved.
 std::string WhyConfigCannotHold(const Console& console, const ConsoleVariable& variable,
                                 const std::string& text, const ConfigLimits& limits);
 

@@ -1,4 +1,4 @@
-#include "canvas.h"
+#include "host/drawing/canvas.h"
 
 #include <imgui.h>
 

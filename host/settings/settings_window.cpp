@@ -1,4 +1,4 @@
-#include "settings_window.h"
+#include "host/settings/settings_window.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <sstream>
 
-#include "console.h"
-#include "numbers.h"
-#include "quoted.h"
+#include "host/console/console.h"
+#include "host/console/numbers.h"
+#include "host/console/quoted.h"
 
 namespace host {
 

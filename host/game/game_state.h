@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "recorder.h"
+#include "host/timeline/recorder.h"
 #include "sdk/backends.h"
 
 namespace host {

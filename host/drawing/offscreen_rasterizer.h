@@ -6,13 +6,13 @@
 // have drawn for the same draw data.
 #pragma once
 
+#include <imgui.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <imgui.h>
 
 namespace host {
 
@@ -69,8 +69,8 @@ class OffscreenRasterizer {
   // nothing to draw into (a 0-pixel or absurdly large framebuffer), when no
   // ImGui context is current, when a texture is missing or malformed, or when
   // OSMesa cannot make a context or GL reports an error.
-  bool Render(ImDrawData* drawData, const TextureTable& textures,
-              const float backdrop[4], Image& out, std::string& error);
+  bool Render(ImDrawData* drawData, const TextureTable& textures, const float backdrop[4],
+              Image& out, std::string& error);
 
  private:
   struct State;

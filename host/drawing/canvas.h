@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "recorder.h"
+#include "host/timeline/recorder.h"
 #include "sdk/backends.h"
 
 struct ImDrawList;

@@ -1,4 +1,4 @@
-#include "game_state.h"
+#include "host/game/game_state.h"
 
 namespace host {
 

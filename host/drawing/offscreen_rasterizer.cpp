@@ -1,4 +1,4 @@
-#include "offscreen_rasterizer.h"
+#include "host/drawing/offscreen_rasterizer.h"
 
 #include <GL/osmesa.h>  // also brings in GL/gl.h; libOSMesa exports the GL entry points
 #include <backends/imgui_impl_opengl2.h>
@@ -104,17 +104,26 @@ class TextureIdSwap {
 
 const char* GlErrorName(GLenum code) {
   switch (code) {
-    case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
-    case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
-    case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
-    case GL_STACK_OVERFLOW: return "GL_STACK_OVERFLOW";
-    case GL_STACK_UNDERFLOW: return "GL_STACK_UNDERFLOW";
-    case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
-    default: return "unknown GL error";
+    case GL_INVALID_ENUM:
+      return "GL_INVALID_ENUM";
+    case GL_INVALID_VALUE:
+      return "GL_INVALID_VALUE";
+    case GL_INVALID_OPERATION:
+      return "GL_INVALID_OPERATION";
+    case GL_STACK_OVERFLOW:
+      return "GL_STACK_OVERFLOW";
+    case GL_STACK_UNDERFLOW:
+      return "GL_STACK_UNDERFLOW";
+    case GL_OUT_OF_MEMORY:
+      return "GL_OUT_OF_MEMORY";
+    default:
+      return "unknown GL error";
   }
 }
 
-bool IsTextured(const ImDrawCmd& cmd) { return cmd.UserCallback == nullptr && cmd.ElemCount > 0; }
+bool IsTextured(const ImDrawCmd& cmd) {
+  return cmd.UserCallback == nullptr && cmd.ElemCount > 0;
+}
 
 }  // namespace
 
@@ -198,11 +207,13 @@ bool OffscreenRasterizer::Render(ImDrawData* drawData, const TextureTable& textu
     }
   }
   if (width != state.width || height != state.height) {
-    state.colorBuffer.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u, 0);
+    state.colorBuffer.assign(
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u, 0);
     state.width = width;
     state.height = height;
   }
-  if (!OSMesaMakeCurrent(state.context, state.colorBuffer.data(), GL_UNSIGNED_BYTE, width, height)) {
+  if (!OSMesaMakeCurrent(state.context, state.colorBuffer.data(), GL_UNSIGNED_BYTE, width,
+                         height)) {
     error = "OSMesa could not bind a " + std::to_string(width) + "x" + std::to_string(height) +
             " colour buffer";
     return false;

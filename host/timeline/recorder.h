@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "call_log.h"
-#include "clock.h"
-#include "render_thread.h"
-#include "thread_contract.h"
+#include "host/threads/render_thread.h"
+#include "host/threads/thread_contract.h"
+#include "host/timeline/call_log.h"
+#include "host/timeline/clock.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "settings_file.h"
+#include "host/settings/settings_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <fstream>
 #include <system_error>
 
-#include "line_reader.h"
-#include "numbers.h"
-#include "quoted.h"
+#include "host/console/line_reader.h"
+#include "host/console/numbers.h"
+#include "host/console/quoted.h"
 
 namespace host {
 

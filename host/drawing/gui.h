@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "recorder.h"
+#include "host/timeline/recorder.h"
 #include "sdk/backends.h"
 
 struct ImGuiContext;

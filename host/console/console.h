@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "recorder.h"
+#include "host/timeline/recorder.h"
 #include "sdk/cvar_wrapper.h"
 
 namespace host {

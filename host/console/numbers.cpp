@@ -1,4 +1,4 @@
-#include "numbers.h"
+#include "host/console/numbers.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "config_file.h"
+#include "host/console/config_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,8 +16,8 @@
 #include <unistd.h>
 #endif
 
-#include "line_reader.h"
-#include "quoted.h"
+#include "host/console/line_reader.h"
+#include "host/console/quoted.h"
 
 namespace host {
 

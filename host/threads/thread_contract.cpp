@@ -1,4 +1,4 @@
-#include "thread_contract.h"
+#include "host/threads/thread_contract.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "call_log.h"
+#include "host/timeline/call_log.h"
 
 namespace host {
 
