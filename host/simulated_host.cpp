@@ -1,31 +1,23 @@
+// The host as a whole: built and wired together, and its frames drawn, the
+// game side's canvas, then the GUI side's Dear ImGui frame.
+
 #include "host/simulated_host.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <cmath>
-#include <iterator>
-#include <sstream>
 #include <string_view>
 
-#include "host/console/numbers.h"
-#include "host/console/quoted.h"
 #include "host/drawing/glyphs.h"
 
 namespace host {
 
 namespace {
 
-const char* const kNotificationsCvar = "cl_notifications_enabled_beta";
 // How often the render thread draws a frame of its own: faster than any game
 // frame rate, so a free frame falls between most of the game's steps.
 constexpr std::chrono::microseconds kFreeFrameInterval{1000};
-
-std::string Lowercase(std::string text) {
-  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return text;
-}
 
 HostOptions WithDefaults(HostOptions options) {
   if (options.dataFolder.empty()) options.dataFolder = options.modulePath.parent_path() / "data";
@@ -102,304 +94,6 @@ SimulatedHost::~SimulatedHost() {
   renderThread_.reset();
 }
 
-bool SimulatedHost::Load(std::string& error) {
-  if (IsLoaded()) {
-    error = "a plugin is loaded already";
-    return false;
-  }
-  CloseModule();
-  module_ = PluginModule::Open(options_.modulePath, error);
-  if (!module_) return false;
-  plugin_ = module_->CreatePlugin();
-  if (!plugin_) {
-    error = "the factory returned no plugin";
-    module_.reset();
-    return false;
-  }
-
-  firedSinceLoad_.clear();
-  firedCount_ = 0;
-  loadedAt_ = clock_.Now();
-  services_ =
-      std::make_unique<PluginServices>(record_, clock_, game_, gui_, options_.dataFolder, ++loads_);
-  gameWrapper_ = std::make_shared<GameWrapper>(services_.get());
-  cvarManager_ = std::make_shared<CVarManagerWrapper>(&console_);
-  services_->SetGameWrapper(gameWrapper_.get());
-  services_->SetNotificationsQuery([this] {
-    ConsoleVariable* notifications = console_.Find(kNotificationsCvar);
-    return notifications && notifications->flag();
-  });
-
-  plugin_->cvarManagerRef = cvarManager_;
-  plugin_->gameWrapperRef = gameWrapper_;
-  plugin_->onLoad();
-
-  window_ = dynamic_cast<BakkesMod::Plugin::PluginWindow*>(plugin_.get());
-  if (window_) {
-    windowName_ = window_->WindowName();
-    OnGuiSide(
-        [this] { window_->AttachGuiContext(reinterpret_cast<std::uintptr_t>(gui_.Context())); });
-  }
-  // Pages name the plugin's variables, which exist from now on.
-  RefreshSettings();
-  return true;
-}
-
-void SimulatedHost::ReleasePlugin(bool keepPendingTimers) {
-  // The GUI side lets go of the window before the plugin may go away.
-  OnGuiSide([this] { guiInput_.window = nullptr; });
-  firedSinceLoad_.clear();
-  plugin_->onUnload();
-  if (windowOpen_ && window_) window_->OnWindowClose();
-  windowOpen_ = false;
-  window_ = nullptr;
-  services_->Release(keepPendingTimers);
-  console_.DropPluginVariables();
-  plugin_.reset();
-  module_->DeleteMe();
-}
-
-void SimulatedHost::Unload() {
-  if (!IsLoaded()) return;
-  ReleasePlugin(false);
-  CloseModule();
-}
-
-void SimulatedHost::UnloadKeepingTimers() {
-  if (IsLoaded()) ReleasePlugin(true);
-}
-
-void SimulatedHost::CloseModule() {
-  if (plugin_) return;
-  if (services_) services_->Release(false);
-  services_.reset();
-  gameWrapper_.reset();
-  cvarManager_.reset();
-  module_.reset();
-}
-
-bool SimulatedHost::Start(const std::filesystem::path& config, ConfigRun& run, std::string& error) {
-  run = ConfigRun{};
-  if (!Load(error)) return false;
-  Remark("plugin loaded");
-  return RunConfig(config, run, error);
-}
-
-bool SimulatedHost::RunConfig(const std::filesystem::path& config, ConfigRun& run,
-                              std::string& error) {
-  return RunConfigFile(
-      console_, config, run, error,
-      [this](const ConfigLine& line) {
-        if (!line.warning.empty()) {
-          Warn(line.warning);
-          return;
-        }
-        // The line comes from a file: repeated only in part when it is long.
-        Remark((line.outcome == Console::Outcome::Set ? "restored " : "config runs: ") +
-               Echoed(line.text));
-        if (!line.reply.empty()) Remark("console: " + line.reply);
-      },
-      options_.configLimits);
-}
-
-bool SimulatedHost::WriteConfig(std::string& error) {
-  if (!WriteConfigFile(console_, options_.configFile, error, options_.configLimits)) return false;
-  Remark("config written: " + options_.configFile.string());
-  return true;
-}
-
-bool SimulatedHost::Exit(std::string& error) {
-  const bool written = WriteConfig(error);
-  if (IsLoaded()) {
-    Unload();
-    Remark("plugin unloaded");
-  }
-  return written;
-}
-
-bool SimulatedHost::Restart(ConfigRun& run, std::string& error) {
-  run = ConfigRun{};
-  // A config file that cannot be written keeps the one written before, so
-  // starting again would bring back older settings than the player's last
-  // ones, or the defaults if there was none: that is no restart, and the
-  // game is left quit.
-  if (!Exit(error)) {
-    error = "the game quit without saving its settings, and does not start again: " + error;
-    return false;
-  }
-  if (Start(options_.configFile, run, error)) return true;
-  error =
-      (IsLoaded() ? "started again without the saved settings: " : "cannot start again: ") + error;
-  return false;
-}
-
-void SimulatedHost::RefreshSettings() {
-  std::vector<std::string> warnings;
-  std::vector<SettingsPage> pages = ReadSettingsFolder(
-      options_.settingsFolder,
-      [this](const std::string& cvar) { return console_.Find(cvar) != nullptr; }, warnings);
-  // The host opens on the page of the plugin it loaded, wherever the
-  // folder's order puts it.
-  settings_.SetHomePage(PluginName());
-  settings_.SetPages(std::move(pages));
-  for (const std::string& warning : warnings) Warn(warning);
-}
-
-ShownValues SimulatedHost::ShownSettingsValues() const {
-  ShownValues values;
-  CopySettingsValues(values);
-  return values;
-}
-
-void SimulatedHost::CopySettingsValues(ShownValues& values) const {
-  const std::vector<const ConsoleVariable*> variables = console_.Variables();
-  for (auto shown = values.begin(); shown != values.end();) {
-    const bool stands = std::any_of(variables.begin(), variables.end(), [&](const auto* variable) {
-      return variable->registration().name == shown->first;
-    });
-    shown = stands ? std::next(shown) : values.erase(shown);
-  }
-  for (const ConsoleVariable* variable : variables) {
-    ShownValue& shown = values[variable->registration().name];
-    shown.text.assign(variable->text());
-    shown.number = variable->number();
-    shown.flag = variable->flag();
-  }
-}
-
-bool SimulatedHost::SelectSettingsPage(const std::string& label, std::string& error) {
-  bool selected = false;
-  // A click in the list, between two frames of the window's.
-  OnGuiSide([&] { selected = settings_.SelectPage(label, error); });
-  return selected;
-}
-
-bool SimulatedHost::OperateSettings(const std::string& label, bool hasValue,
-                                    const std::string& value, std::string& error) {
-  bool operated = false;
-  // The player clicks where the window is drawn; with a render thread that
-  // is between two of its frames, while the game thread waits.
-  OnGuiSide([&] {
-    CopySettingsValues(operatedValues_);
-    operated = settings_.Operate(label, hasValue, value, operatedValues_, settingsChanges_, error);
-    if (operated && renderThread_) SetSettingsVariables();
-  });
-  if (!operated) return false;
-  RunGameSideQueues();
-  NoteSliderClamp(label, value);
-  return true;
-}
-
-// A slider goes no further than its ends and holds whole numbers if it is
-// an integer's: a number typed beyond that is noted as the console notes a
-// clamp, with the value the variable now has.
-void SimulatedHost::NoteSliderClamp(const std::string& label, const std::string& typed) {
-  for (const SettingsPage& page : settings_.Pages()) {
-    for (const SettingsItem& item : page.items) {
-      const bool slider =
-          item.kind == SettingsKind::FloatSlider || item.kind == SettingsKind::IntSlider;
-      if (!slider || item.label != label) continue;
-      const ConsoleVariable* variable = console_.Find(item.cvar);
-      float asked = 0.0f;
-      // An infinite number goes to the slider's end like any other past it.
-      if (!variable || !ParseNumber(typed, asked) || std::isnan(asked) ||
-          asked == variable->number()) {
-        return;
-      }
-      // ParseNumber took the whole text but its blanks: those are not shown.
-      const std::size_t start = typed.find_first_not_of(" \t");
-      const std::string number = typed.substr(start, typed.find_last_not_of(" \t") - start + 1);
-      const char* why = " (a whole number)";
-      if (asked > item.max) why = " (its maximum)";
-      if (asked < item.min) why = " (its minimum)";
-      Remark("settings: \"" + label + "\" " + number + " \u2192 " + variable->text() + why);
-      return;
-    }
-  }
-}
-
-void SimulatedHost::ApplySettingsChanges() {
-  if (renderThread_) OnGuiSide([this] { SetSettingsVariables(); });
-  RunGameSideQueues();
-}
-
-// A line sets a variable when its first word names one; anything else is a
-// command.
-void SimulatedHost::SetSettingsVariables() {
-  for (std::string& line : settingsChanges_.Drain()) {
-    const std::size_t start = std::min(line.find_first_not_of(" \t"), line.size());
-    const std::size_t end = std::min(line.find_first_of(" \t", start), line.size());
-    if (console_.Find(line.substr(start, end - start))) {
-      console_.Execute(line);
-    } else {
-      settingsCommands_.push_back(std::move(line));
-    }
-  }
-}
-
-void SimulatedHost::RunGameSideQueues() {
-  std::vector<std::string> commands;
-  commands.swap(settingsCommands_);
-  // On one thread the window's changes all wait for this moment; with a
-  // render thread they wait for its next frame in step.
-  if (!renderThread_) {
-    for (std::string& line : settingsChanges_.Drain()) commands.push_back(std::move(line));
-  }
-  for (const std::string& line : commands) {
-    const Console::Outcome outcome = console_.Execute(line);
-    // A command a page's button runs answers as it answers in the console
-    // ("plugin unloaded"); a variable a control sets is noted elsewhere.
-    if ((outcome == Console::Outcome::Plugin || outcome == Console::Outcome::Command) &&
-        !console_.Reply().empty()) {
-      Remark("console: " + console_.Reply());
-    }
-  }
-  gameSideWorkRun_ += commands.size();
-  if (services_) gameSideWorkRun_ += services_->RunHandedOver();
-}
-
-SimulatedHost::PluginRequest SimulatedHost::ReadPluginCommand(const std::string& arguments) const {
-  std::istringstream words(arguments);
-  std::string action;
-  std::string name;
-  std::string more;
-  words >> action >> name >> more;
-  if ((action != "load" && action != "unload" && action != "reload") || !more.empty()) {
-    return {"",
-            "plugin takes load, unload or reload and the plugin's name, not " + Quoted(arguments)};
-  }
-  if (!name.empty() && Lowercase(name) != PluginName()) {
-    return {"", "no plugin " + Quoted(name) + " here; this host has " + PluginName() + " alone"};
-  }
-  if (action == "load" && IsLoaded()) return {"", "the plugin is loaded already"};
-  if (action == "unload" && !IsLoaded()) return {"", "the plugin is not loaded"};
-  return {action, ""};
-}
-
-// The console's "plugin load|unload|reload NAME", typed by the plugin or read
-// from a config file, answers what it did, which may be nothing. This host
-// has one plugin, named after its module file; the name may be left out.
-std::string SimulatedHost::OnPluginCommand(const std::string& arguments) {
-  const PluginRequest request = ReadPluginCommand(arguments);
-  if (request.action.empty()) return request.answer;
-  std::string said;
-  if (request.action != "load" && IsLoaded()) {
-    Unload();
-    said = "plugin unloaded";
-  }
-  if (request.action == "unload") return said;
-  std::string error;
-  const std::string loaded = Load(error) ? "plugin loaded" : "cannot load the plugin: " + error;
-  return said.empty() ? loaded : said + ", " + loaded;
-}
-
-// The module file's name without its extension and "lib", in lower case.
-std::string SimulatedHost::PluginName() const {
-  std::string name = options_.modulePath.stem().string();
-  if (name.rfind("lib", 0) == 0) name.erase(0, 3);
-  return Lowercase(name);
-}
-
 void SimulatedHost::Remark(const std::string& remark) {
   if (remarkHandler_) remarkHandler_(remark);
 }
@@ -407,16 +101,6 @@ void SimulatedHost::Remark(const std::string& remark) {
 void SimulatedHost::Warn(const std::string& warning) {
   warnings_.push_back(warning);
   Remark("warning: " + warning);
-}
-
-void SimulatedHost::OnMenuCommand(bool open, const std::string& name) {
-  if (!window_ || name != windowName_ || open == windowOpen_) return;
-  windowOpen_ = open;
-  if (open) {
-    window_->OnWindowOpen();
-  } else {
-    window_->OnWindowClose();
-  }
 }
 
 void SimulatedHost::Advance(double seconds) {

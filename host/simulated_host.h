@@ -251,6 +251,8 @@ class SimulatedHost {
   // The in-step frame's draw lists, kept for pictures: free frames reuse the
   // context's own.
   struct KeptDrawData;
+  // The host's own switch for toasts, which the plugin's services ask.
+  static constexpr const char* kNotificationsCvar = "cl_notifications_enabled_beta";
 
   void OnMenuCommand(bool open, const std::string& name);
   std::string OnPluginCommand(const std::string& arguments);
