@@ -19,7 +19,7 @@ struct ImFont;
 // thread, the overlay window is drawn on the render thread, and the host's
 // settings window sets variables there too. What the two share is listed
 // beside `messageLock`; a change callback's work is handed to the game
-// thread (RunOnGameThread); everything else belongs to one thread alone.
+// thread (game_thread.h); everything else belongs to one thread alone.
 //
 // The third base only gives closures handed to the host a weak reference:
 // a timer that fires after the object is gone must find nothing to touch.
@@ -146,31 +146,13 @@ class Tallowmere final : public BakkesMod::Plugin::BakkesModPlugin,
   void OnDisplayMethodChanged();
   void OnLayoutChanged();
 
-  // Wraps a member so the host can call it without keeping this object alive.
+  // Handing the host's calls over safely (game_thread.h): a closure for the
+  // host that holds this object weakly, one that also runs its work on the
+  // game thread, and that hand-over itself.
   template <typename... HostArgs>
-  auto Weakly(void (Tallowmere::*member)()) {
-    return [self = weak_from_this(), member](HostArgs...) {
-      if (auto plugin = self.lock()) ((*plugin).*member)();
-    };
-  }
-  // The same for a change callback whose member does work on the game: the
-  // work runs on the game thread, wherever the host calls.
+  auto Weakly(void (Tallowmere::*member)());
   template <typename... HostArgs>
-  auto WeaklyOnGameThread(void (Tallowmere::*member)()) {
-    return [self = weak_from_this(), member](HostArgs...) {
-      if (auto plugin = self.lock()) {
-        plugin->RunOnGameThread([member](Tallowmere& on) { (on.*member)(); });
-      }
-    };
-  }
-  // And for one whose member takes what the host passes (the list callbacks).
-  auto WeaklyOnGameThread(void (Tallowmere::*member)(std::string, CVarWrapper)) {
-    return [self = weak_from_this(), member](std::string oldValue, CVarWrapper cvar) {
-      if (auto plugin = self.lock()) {
-        plugin->RunOnGameThread(
-            [member, oldValue, cvar](Tallowmere& on) { (on.*member)(oldValue, cvar); });
-      }
-    };
-  }
+  auto WeaklyOnGameThread(void (Tallowmere::*member)());
+  auto WeaklyOnGameThread(void (Tallowmere::*member)(std::string, CVarWrapper));
   void RunOnGameThread(std::function<void(Tallowmere&)> work);
 };
