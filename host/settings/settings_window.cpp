@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 
 #include "host/console/console.h"
 #include "host/console/numbers.h"
 #include "host/console/quoted.h"
+#include "host/settings/control_values.h"
 
 namespace host {
 
@@ -32,21 +32,6 @@ constexpr float kLargestWidth = 980.0f;
 constexpr float kLargestHeight = 720.0f;
 constexpr float kPageListWidth = 180.0f;
 
-// A range value, "(LOW, HIGH)"; the parentheses and the comma may be blanks.
-bool ParseRange(const std::string& text, float& low, float& high) {
-  std::string spaced = text;
-  for (char& c : spaced) {
-    if (c == '(' || c == ')' || c == ',') c = ' ';
-  }
-  std::istringstream words(spaced);
-  std::string first;
-  std::string second;
-  std::string more;
-  if (!(words >> first >> second) || words >> more) return false;
-  return ParseNumber(first, low) && ParseNumber(second, high) && std::isfinite(low) &&
-         std::isfinite(high);
-}
-
 // A variable's value on an integer control: rounded and held within the
 // control's ends before it becomes an int, as a variable may hold any float,
 // infinities and NaN among them. The ends are whole numbers an int holds
@@ -54,10 +39,6 @@ bool ParseRange(const std::string& text, float& low, float& high) {
 int WholeWithin(float value, float low, float high) {
   if (std::isnan(value)) return static_cast<int>(low);
   return static_cast<int>(std::round(std::clamp(value, low, high)));
-}
-
-std::string RangeText(float low, float high) {
-  return "(" + FormatNumber(low) + ", " + FormatNumber(high) + ")";
 }
 
 const ShownValue& ValueOf(const ShownValues& values, const std::string& cvar) {
@@ -83,23 +64,6 @@ int ResizeText(ImGuiInputTextCallbackData* data) {
     data->Buf = text->data();
   }
   return 0;
-}
-
-bool IsControl(SettingsKind kind) {
-  switch (kind) {
-    case SettingsKind::Button:
-    case SettingsKind::Checkbox:
-    case SettingsKind::FloatRange:
-    case SettingsKind::IntRange:
-    case SettingsKind::FloatSlider:
-    case SettingsKind::IntSlider:
-    case SettingsKind::Combo:
-    case SettingsKind::TextBox:
-    case SettingsKind::ColourEdit:
-      return true;
-    default:
-      return false;
-  }
 }
 
 // A slider's value is written beside it, not inside: Dear ImGui centres the
@@ -363,23 +327,23 @@ void SettingsWindow::DrawItem(const SettingsItem& item, const std::string& key,
     case SettingsKind::FloatRange: {
       float low = item.min;
       float high = item.max;
-      ParseRange(value.text, low, high);
+      ParseControlRange(value.text, low, high);
       const float speed = (item.max - item.min) / 200.0f;
       if (ImGui::DragFloatRange2(label, &low, &high, speed, item.min, item.max)) {
-        changes.Push(ChangeLine(item, RangeText(low, high)));
+        changes.Push(ChangeLine(item, ControlRangeText(low, high)));
       }
       break;
     }
     case SettingsKind::IntRange: {
       float lowNumber = item.min;
       float highNumber = item.max;
-      ParseRange(value.text, lowNumber, highNumber);
+      ParseControlRange(value.text, lowNumber, highNumber);
       int low = WholeWithin(lowNumber, item.min, item.max);
       int high = WholeWithin(highNumber, item.min, item.max);
       if (ImGui::DragIntRange2(label, &low, &high, 1.0f, static_cast<int>(item.min),
                                static_cast<int>(item.max))) {
         changes.Push(
-            ChangeLine(item, RangeText(static_cast<float>(low), static_cast<float>(high))));
+            ChangeLine(item, ControlRangeText(static_cast<float>(low), static_cast<float>(high))));
       }
       break;
     }
@@ -431,109 +395,6 @@ void SettingsWindow::DrawItem(const SettingsItem& item, const std::string& key,
     case SettingsKind::GreyedEnd:
       break;
   }
-}
-
-bool SettingsWindow::Operate(const std::string& label, bool hasValue, const std::string& value,
-                             const ShownValues& values, ConsoleLineQueue& changes,
-                             std::string& error) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  const SettingsItem* found = nullptr;
-  for (const SettingsPage& page : pages_) {
-    for (const SettingsItem& item : page.items) {
-      if (!IsControl(item.kind) || item.label != label) continue;
-      if (found) {
-        error = "more than one control is labelled \"" + label + "\"";
-        return false;
-      }
-      found = &item;
-    }
-  }
-  if (!found) {
-    error = "no control labelled \"" + label + "\" on the settings pages";
-    return false;
-  }
-  const SettingsItem& item = *found;
-  if (!IsLive(item, values)) {
-    error = "\"" + label + "\" is greyed out";
-    return false;
-  }
-  if (item.kind == SettingsKind::Button) {
-    if (hasValue) {
-      error = "\"" + label + "\" is a button: press it without a value";
-      return false;
-    }
-    changes.Push(ChangeLine(item, std::string()));
-    return true;
-  }
-  if (item.kind == SettingsKind::ColourEdit) {
-    error = "\"" + label + "\" is a colour edit, which this host does not support";
-    return false;
-  }
-  if (!hasValue) {
-    error = "\"" + label + "\" needs a value";
-    return false;
-  }
-  float number = 0.0f;
-  switch (item.kind) {
-    case SettingsKind::Checkbox:
-      if (value == "1" || value == "on") {
-        changes.Push(ChangeLine(item, "1"));
-      } else if (value == "0" || value == "off") {
-        changes.Push(ChangeLine(item, "0"));
-      } else {
-        error = "\"" + label + "\" is a checkbox: 1 or on ticks it, 0 or off unticks it";
-        return false;
-      }
-      return true;
-    case SettingsKind::Combo:
-      for (const ComboOption& option : item.options) {
-        if (option.label == value) {
-          changes.Push(ChangeLine(item, option.value));
-          return true;
-        }
-      }
-      error = "\"" + label + "\" has no entry \"" + value + "\" (it has";
-      for (const ComboOption& option : item.options) error += " \"" + option.label + "\"";
-      error += ")";
-      return false;
-    case SettingsKind::FloatSlider:
-      // A NaN is no place on a slider; an infinity is past its end.
-      if (!ParseNumber(value, number) || std::isnan(number)) break;
-      // A slider goes no further than its ends.
-      changes.Push(ChangeLine(item, FormatNumber(std::clamp(number, item.min, item.max))));
-      return true;
-    case SettingsKind::IntSlider:
-      if (!ParseNumber(value, number) || std::isnan(number)) break;
-      changes.Push(
-          ChangeLine(item, std::to_string(static_cast<long>(std::lround(std::clamp(
-                               std::round(number), std::ceil(item.min), std::floor(item.max)))))));
-      return true;
-    case SettingsKind::FloatRange:
-    case SettingsKind::IntRange: {
-      float low = 0.0f;
-      float high = 0.0f;
-      if (!ParseRange(value, low, high)) break;
-      if (item.kind == SettingsKind::IntRange) {
-        low = std::round(low);
-        high = std::round(high);
-      }
-      low = std::clamp(low, item.min, item.max);
-      high = std::clamp(high, low, item.max);
-      changes.Push(ChangeLine(item, RangeText(low, high)));
-      return true;
-    }
-    case SettingsKind::TextBox:
-      changes.Push(ChangeLine(item, value));
-      return true;
-    default:
-      break;
-  }
-  error = "\"" + label + "\" takes a number" +
-          (item.kind == SettingsKind::FloatRange || item.kind == SettingsKind::IntRange
-               ? std::string(" pair, such as (0.2, 0.8)")
-               : std::string()) +
-          ", not \"" + value + "\"";
-  return false;
 }
 
 }  // namespace host
