@@ -81,6 +81,9 @@ class Runner {
   void AfterFrame();
   void Note(const std::string& note);
 
+  // The plugin's variable that names the display method.
+  static constexpr const char* kMethodCvar = "display_message_method";
+
   host::SimulatedHost& host_;
   std::filesystem::path outputFolder_;
   std::filesystem::path startConfig_;

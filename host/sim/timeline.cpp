@@ -15,7 +15,7 @@ std::string Seconds(double time) {
   return buffer;
 }
 
-std::string Corner(const Rect& rect) {
+std::string CornerText(const Rect& rect) {
   return "(" + host::FormatPixels(rect.x) + ", " + host::FormatPixels(rect.y) + ")";
 }
 
@@ -49,7 +49,7 @@ std::string ShownPart(const VisibleMessage& message) {
   if (!(message.shown.width > 0.0f && message.shown.height > 0.0f)) {
     return ", " + message.cut + ": none of it shows";
   }
-  return ", " + message.cut + ": " + Corner(message.shown) + ", " + Size(message.shown) +
+  return ", " + message.cut + ": " + CornerText(message.shown) + ", " + Size(message.shown) +
          " of it shows" +
          (message.shownText.empty() ? std::string()
                                     : ", \"" + host::Printable(message.shownText) + "\"");
@@ -144,7 +144,7 @@ void TimelinePrinter::Write(const Entry& entry) {
   // Written out as a message repeats an input, uncut: a line break or a
   // control character in a reminder does not break the timeline's line.
   out_ << "sees \"" << host::Printable(message.drawn) << "\" by " << message.method
-       << MissingGlyphs(message) << " at " << Corner(rect) << ", " << Size(rect)
+       << MissingGlyphs(message) << " at " << CornerText(rect) << ", " << Size(rect)
        << ShownPart(message) << ", "
        << (entry.until < 0.0 ? std::string("still showing at the end")
                              : "until " + Seconds(entry.until))
