@@ -258,7 +258,6 @@ class SimulatedHost {
   std::string OnPluginCommand(const std::string& arguments);
   std::string PluginName() const;
   void ReleasePlugin(bool keepPendingTimers);
-  void AttachWindow();
   void DrawGameSide();
   void GameFrameForGui(GuiFrameInput& input) const;
   // One GUI frame. Only a frame in step with the game rebuilds the font
