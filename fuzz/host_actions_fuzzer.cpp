@@ -217,7 +217,7 @@ class Run {
     game.spectator = false;
     game.playlist = 0;
     if (host::ConsoleVariable* notifications =
-            host_.Cvars().Find("cl_notifications_enabled_beta")) {
+            host_.Cvars().Find(host::SimulatedHost::kNotificationsCvar)) {
       notifications->Set("1");
     }
     host_.Settings().SetOpen(false);

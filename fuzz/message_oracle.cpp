@@ -16,7 +16,6 @@ namespace {
 
 const char* const kListVariables[2] = {"goal_messages", "game_finished_messages"};
 const char* const kExampleText = "Example text!";
-const char* const kNotificationsVariable = "cl_notifications_enabled_beta";
 constexpr float kOverlayScaleFactor = 0.22222222f;
 // How ImGui::CalcTextSize makes a width whole: from 1.86 on it rounds up.
 constexpr float kWidthRoundUp = IMGUI_VERSION_NUM >= 18600 ? 0.99999f : 0.95f;
@@ -234,11 +233,12 @@ void MessageOracle::BeforeEvent() {
   loadedBeforeEvent_ = plugin != nullptr;
   serialBeforeEvent_ = plugin ? plugin->messageSerial : 0;
   // Whether it is on: switched back, "-0" or "false" may come back as "0".
-  notificationsBeforeEvent_ = host_.Cvars().Find(kNotificationsVariable)->flag();
+  notificationsBeforeEvent_ = host_.Cvars().Find(host::SimulatedHost::kNotificationsCvar)->flag();
 }
 
 void MessageOracle::AfterEvent(const std::string& eventName) {
-  FUZZ_CHECK(host_.Cvars().Find(kNotificationsVariable)->flag() == notificationsBeforeEvent_);
+  FUZZ_CHECK(host_.Cvars().Find(host::SimulatedHost::kNotificationsCvar)->flag() ==
+             notificationsBeforeEvent_);
   const Tallowmere* plugin = Plugin();
   if (!plugin || !loadedBeforeEvent_) return;
   const std::uint32_t shown = plugin->messageSerial - serialBeforeEvent_;

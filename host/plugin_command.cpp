@@ -7,15 +7,6 @@
 
 namespace host {
 
-namespace {
-
-std::string LowercaseName(std::string text) {
-  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return text;
-}
-
-}  // namespace
-
 SimulatedHost::PluginRequest SimulatedHost::ReadPluginCommand(const std::string& arguments) const {
   std::istringstream words(arguments);
   std::string action;
@@ -26,7 +17,7 @@ SimulatedHost::PluginRequest SimulatedHost::ReadPluginCommand(const std::string&
     return {"",
             "plugin takes load, unload or reload and the plugin's name, not " + Quoted(arguments)};
   }
-  if (!name.empty() && LowercaseName(name) != PluginName()) {
+  if (!name.empty() && AsciiLowercase(name) != PluginName()) {
     return {"", "no plugin " + Quoted(name) + " here; this host has " + PluginName() + " alone"};
   }
   if (action == "load" && IsLoaded()) return {"", "the plugin is loaded already"};
@@ -55,7 +46,7 @@ std::string SimulatedHost::OnPluginCommand(const std::string& arguments) {
 std::string SimulatedHost::PluginName() const {
   std::string name = options_.modulePath.stem().string();
   if (name.rfind("lib", 0) == 0) name.erase(0, 3);
-  return LowercaseName(name);
+  return AsciiLowercase(name);
 }
 
 }  // namespace host

@@ -184,6 +184,8 @@ class SimulatedHost {
   // When the plugin was last loaded, on the virtual clock.
   double LoadedAt() const { return loadedAt_; }
   Console::Outcome Execute(const std::string& line) { return console_.Execute(line); }
+  // The host's own variable that switches its toasts on and off.
+  static constexpr const char* kNotificationsCvar = "cl_notifications_enabled_beta";
 
   void SetScreen(Vector2 size) { screen_ = size; }
   Vector2 Screen() const { return screen_; }
@@ -251,8 +253,6 @@ class SimulatedHost {
   // The in-step frame's draw lists, kept for pictures: free frames reuse the
   // context's own.
   struct KeptDrawData;
-  // The host's own switch for toasts, which the plugin's services ask.
-  static constexpr const char* kNotificationsCvar = "cl_notifications_enabled_beta";
 
   void OnMenuCommand(bool open, const std::string& name);
   std::string OnPluginCommand(const std::string& arguments);

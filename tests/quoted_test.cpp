@@ -56,4 +56,14 @@ TEST(Quoted, InputIsRepeatedOnOneLineAndInPart) {
   EXPECT_EQ(host::Echoed(lines), forty + "... (20000000 bytes)");
 }
 
+// Names are compared in any case, but only ASCII letters fold: the bytes of
+// other characters (here É and an Ä in UTF-8) pass through whole.
+TEST(Quoted, AsciiLowercaseFoldsAsciiLettersAlone) {
+  EXPECT_EQ(host::AsciiLowercase("TallowMERE"), "tallowmere");
+  EXPECT_EQ(host::AsciiLowercase("SHOT.PNG"), "shot.png");
+  EXPECT_EQ(host::AsciiLowercase("@[`{ 09"), "@[`{ 09");
+  EXPECT_EQ(host::AsciiLowercase("\xc3\x89T\xc3\x84"), "\xc3\x89t\xc3\x84");
+  EXPECT_EQ(host::AsciiLowercase(""), "");
+}
+
 }  // namespace

@@ -100,4 +100,9 @@ std::string Quoted(const std::string& text) {
   return cut ? "'" + start + "...'" + Length(text) : "'" + start + "'";
 }
 
+std::string AsciiLowercase(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return text;
+}
+
 }  // namespace host

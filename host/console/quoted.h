@@ -34,4 +34,9 @@ std::string Echoed(const std::string& text, std::size_t prefixBytes = kQuotedPre
 // The same in single quotes: 'text', or 'its start...' (N bytes).
 std::string Quoted(const std::string& text);
 
+// ASCII letters in lower case, every other byte as it is: how the host
+// compares names a player may type in any case (a plugin's, a page's file,
+// a picture's ending).
+std::string AsciiLowercase(std::string text);
+
 }  // namespace host

@@ -16,12 +16,6 @@ namespace host {
 
 namespace {
 
-// A page's file name as a plugin's name is compared: in any case.
-std::string Lowercase(std::string text) {
-  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return text;
-}
-
 constexpr float kMargin = 60.0f;
 // On a screen smaller than 800x600 the window keeps at least this much of a
 // margin and takes the rest.
@@ -130,7 +124,7 @@ void SettingsWindow::SetPages(std::vector<SettingsPage> pages) {
     if (pages_[i].file == shown) selected_ = i;
   }
   for (std::size_t i = 0; i < pages_.size() && selected_ == pages_.size(); ++i) {
-    if (Lowercase(pages_[i].file.stem().string()) == homePage_) selected_ = i;
+    if (AsciiLowercase(pages_[i].file.stem().string()) == homePage_) selected_ = i;
   }
   if (selected_ >= pages_.size()) selected_ = 0;
   editing_.clear();
@@ -138,7 +132,7 @@ void SettingsWindow::SetPages(std::vector<SettingsPage> pages) {
 
 void SettingsWindow::SetHomePage(std::string fileStem) {
   std::lock_guard<std::mutex> lock(mutex_);
-  homePage_ = Lowercase(std::move(fileStem));
+  homePage_ = AsciiLowercase(std::move(fileStem));
 }
 
 bool SettingsWindow::SelectPage(const std::string& label, std::string& error) {

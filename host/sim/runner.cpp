@@ -15,8 +15,6 @@ namespace sim {
 
 namespace {
 
-const char* const kNotificationsCvar = "cl_notifications_enabled_beta";
-
 // The plugin's variables the host saves in its config file.
 int SavedPluginSettings(const host::Console& console) {
   int count = 0;
@@ -235,7 +233,8 @@ void Runner::ApplyState(const Step& step) {
       game.playlist = step.noPlaylist ? std::nullopt : std::optional<int>(step.number);
       break;
     case StateKey::Notifications:
-      if (host::ConsoleVariable* notifications = host_.Cvars().Find(kNotificationsCvar)) {
+      if (host::ConsoleVariable* notifications =
+              host_.Cvars().Find(host::SimulatedHost::kNotificationsCvar)) {
         notifications->Set(step.number != 0 ? "1" : "0");
       }
       break;

@@ -102,9 +102,7 @@ bool ParseFlag(const std::string& text, int& flag) {
 
 bool EndsWithPng(const std::string& name) {
   if (name.size() < 4) return false;
-  std::string ending = name.substr(name.size() - 4);
-  for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return ending == ".png";
+  return host::AsciiLowercase(name.substr(name.size() - 4)) == ".png";
 }
 
 std::string EventChoices() {
@@ -335,8 +333,7 @@ bool Scenario::LoadsPluginItself() const {
   if (steps.empty() || steps.front().kind != StepKind::Console) return false;
   std::vector<std::string> words = Words(steps.front().text);
   if (words.size() == 3) {
-    for (char& c : words[2]) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (words[2] != "tallowmere") return false;
+    if (host::AsciiLowercase(words[2]) != "tallowmere") return false;
     words.pop_back();
   }
   return words == std::vector<std::string>{"plugin", "load"};
