@@ -16,12 +16,12 @@ for byte, for the same files.
 
 import argparse
 import os
-import re
 import sys
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import msvc_project  # noqa: E402
+import read_version  # noqa: E402
 
 REPOSITORY = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
@@ -29,15 +29,6 @@ MSBUILD_LINE = (
     "msbuild /m /p:Configuration=Release /p:BakkesModPath=<folder holding bakkesmodsdk> "
     "/p:PostBuildEventUseInBuild=false {solution}"
 )
-
-
-def read_version(project_folder):
-    path = os.path.join(project_folder, "plugin", "version.h")
-    with open(path, encoding="utf-8") as header:
-        match = re.search(r'^#define \w+_VERSION "([0-9][0-9.]*)"', header.read(), re.MULTILINE)
-    if not match:
-        raise SystemExit(f"make-source-zip: no version line in {path}")
-    return match.group(1)
 
 
 def moderators_readme(name, version, solution, data, files):
@@ -77,7 +68,7 @@ def main():
     project = msvc_project.Project(options.project)
     folder = project.folder
     name = os.path.splitext(os.path.basename(project.path))[0]
-    version = options.version or read_version(folder)
+    version = options.version or read_version.read_version(os.path.join(folder, "plugin", "version.h"))
     data = [line.split("\t") for line in project.field("data")]
     paths = project.field("files") + project.field("sources") + project.field("headers")
     paths += [path for path, _destination in data]
@@ -115,5 +106,5 @@ def main():
 if __name__ == "__main__":
     try:
         sys.exit(main())
-    except msvc_project.ProjectError as error:
+    except (msvc_project.ProjectError, read_version.VersionError) as error:
         sys.exit(f"make-source-zip: {error}")

@@ -72,7 +72,7 @@ expect_listing "$scratch/Fixture-0.0.1-source.zip" README.txt Fixture.sln Fixtur
 check_alone "$scratch/Fixture-0.0.1-source.zip" "$scratch/fixture-sdk" "the fixture's zip beside the miniature SDK"
 
 # --- Tallowmere's own zip -------------------------------------------------------
-version=$(sed -n 's/^#define TALLOWMERE_VERSION "\(.*\)"$/\1/p' "$repo/plugin/version.h")
+version=$(python3 "$repo/scripts/read_version.py")
 python3 "$repo/scripts/make-source-zip.py" --output "$scratch" >/dev/null
 zip="$scratch/Tallowmere-$version-source.zip"
 mapfile -t named < <(
