@@ -16,6 +16,8 @@ prints FIELD, one value a line:
   external-includes ExternalIncludePath (headers whose warnings are off)
   defines           PreprocessorDefinitions
   standard          the language standard as a compiler flag (c++17)
+  warnings-as-errors
+                    TreatWarningAsError of the project's own code (true/false)
 
 The project is evaluated as MSBuild does it for x64 and the configuration
 (Release by default): properties in file order, `--property` ones as on
@@ -231,6 +233,11 @@ class Project:
             if standard not in STANDARDS:
                 raise ProjectError(f"{self.path}: LanguageStandard {standard!r} is not read here")
             return [STANDARDS[standard]]
+        if name == "warnings-as-errors":
+            value = compile_settings.get("TreatWarningAsError", "false").strip().lower()
+            if value not in ("true", "false"):
+                raise ProjectError(f"{self.path}: TreatWarningAsError {value!r} is not read here")
+            return [value]
         raise ProjectError(f"no field {name}")
 
 
