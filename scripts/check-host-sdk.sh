@@ -198,7 +198,10 @@ done < <(find "$mirror" -type l -print0)
 # Read from the project as MSBuild evaluates it for Release|x64, with the SDK
 # and Dear ImGui where this script put them.
 mkdir -p "$scratch/project"
-for field in sources generated-sources headers includes external-includes defines standard; do
+# The defines are the project's own and those MSBuild and cl add for its
+# configuration type, character set and runtime library (_WINDLL, _MT, _DLL
+# for this DLL on /MD), which a source may test; both compiles get them.
+for field in sources generated-sources headers includes external-includes defines implied-defines standard; do
   python3 "$repo/scripts/msvc_project.py" "$project" --property "BakkesModPath=$bakkesmod_path" \
     --property "HostImGuiDir=$imgui_dir/" "$field" >"$scratch/project/$field" || exit 2
 done
@@ -208,7 +211,8 @@ mapfile -t imgui_sources <"$scratch/project/generated-sources"
 project_flags=()
 while IFS= read -r folder; do project_flags+=(-I "$folder"); done <"$scratch/project/includes"
 while IFS= read -r folder; do project_flags+=(-isystem "$folder"); done <"$scratch/project/external-includes"
-while IFS= read -r define; do project_flags+=("-D$define"); done <"$scratch/project/defines"
+while IFS= read -r define; do project_flags+=("-D$define"); done \
+  < <(cat "$scratch/project/defines" "$scratch/project/implied-defines")
 standard=$(cat "$scratch/project/standard")
 for source in "${imgui_sources[@]}"; do
   [[ "$source" == "$imgui_dir"/* ]] ||
@@ -221,6 +225,7 @@ if git -C "$sdk_dir" rev-parse --git-dir >/dev/null 2>&1; then
 fi
 echo "check-host-sdk: Dear ImGui      $imgui_version from $imgui_dir, $imgui_kind"
 echo "check-host-sdk: project         $project (-std=$standard)"
+echo "check-host-sdk:   defines       $(paste -sd ' ' "$scratch/project/defines"), and implied $(paste -sd ' ' "$scratch/project/implied-defines")"
 echo "check-host-sdk: plugin sources  ${#sources[@]} under $sources_root"
 echo "check-host-sdk: include links   $links_made made in $scratch for other spellings"
 for miss in "${unresolved[@]}"; do
