@@ -17,11 +17,11 @@ for byte, for the same files.
 import argparse
 import os
 import sys
-import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import msvc_project  # noqa: E402
 import read_version  # noqa: E402
+import release_zip  # noqa: E402
 
 REPOSITORY = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
@@ -69,7 +69,10 @@ def main():
     project = msvc_project.Project(options.project)
     folder = project.folder
     name = os.path.splitext(os.path.basename(project.path))[0]
-    version = options.version or read_version.read_version(os.path.join(folder, "plugin", "version.h"))
+    if options.version:
+        version = read_version.checked(options.version, "--version")
+    else:
+        version = read_version.read_version(os.path.join(folder, "plugin", "version.h"))
     data = [line.split("\t") for line in project.field("data")]
     paths = project.field("files") + project.field("sources") + project.field("headers")
     paths += [path for path, _destination in data]
@@ -87,19 +90,10 @@ def main():
     if len(solutions) != 1:
         raise SystemExit(f"make-source-zip: expected one .sln beside {project.path}, found {solutions}")
 
-    os.makedirs(options.output, exist_ok=True)
     output = os.path.join(options.output, f"{name}-{version}-source.zip")
     readme = moderators_readme(name, version, solutions[0], data, files)
-    with zipfile.ZipFile(output, "w", zipfile.ZIP_DEFLATED) as archive:
-        for relative in files + ["README.txt"]:
-            entry = zipfile.ZipInfo(relative, date_time=(1980, 1, 1, 0, 0, 0))
-            entry.compress_type = zipfile.ZIP_DEFLATED
-            entry.external_attr = 0o644 << 16
-            if relative == "README.txt":
-                archive.writestr(entry, readme)
-            else:
-                with open(os.path.join(folder, relative), "rb") as source:
-                    archive.writestr(entry, source.read())
+    entries = [(relative, release_zip.read_bytes(os.path.join(folder, relative))) for relative in files]
+    release_zip.write_zip(output, entries + [("README.txt", readme.encode("utf-8"))])
     print(output)
     return 0
 

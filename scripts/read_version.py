@@ -53,6 +53,13 @@ def read_version(header=DEFAULT_HEADER):
     return version.group(1)
 
 
+def checked(version, origin):
+    """version, when it is one a release may be named with."""
+    if not VALUE.match(f' "{version}"'):
+        raise VersionError(f"{origin}: {version!r} is not one to four numbers joined by dots")
+    return version
+
+
 def main(arguments):
     if len(arguments) > 1:
         print(__doc__.split("\n\n")[1], file=sys.stderr)
