@@ -20,7 +20,6 @@ CRLF line endings, as CMake's copy does, for Windows' Notepad. The zip is
 the same, byte for byte, for the same files.
 """
 
-import argparse
 import os
 import re
 import sys
@@ -29,8 +28,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import msvc_project  # noqa: E402
 import read_version  # noqa: E402
 import release_zip  # noqa: E402
-
-REPOSITORY = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
 
 class PlayerZipError(Exception):
@@ -48,11 +45,7 @@ def install_text(template_path, version):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--project", default=os.path.join(REPOSITORY, "Tallowmere.vcxproj"))
-    parser.add_argument("--dll")
-    parser.add_argument("--output", default=".")
-    options = parser.parse_args()
+    options = release_zip.read_options(__doc__, "--dll")
 
     project = msvc_project.Project(options.project)
     name = os.path.splitext(os.path.basename(project.path))[0]

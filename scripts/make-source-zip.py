@@ -14,7 +14,6 @@ zip (tests/host_sdk_check/source_zip.sh) fails. The zip is the same, byte
 for byte, for the same files.
 """
 
-import argparse
 import os
 import sys
 
@@ -22,8 +21,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import msvc_project  # noqa: E402
 import read_version  # noqa: E402
 import release_zip  # noqa: E402
-
-REPOSITORY = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
 MSBUILD_LINE = (
     "msbuild /m /p:Configuration=Release /p:BakkesModPath=<folder holding bakkesmodsdk> "
@@ -60,11 +57,7 @@ def moderators_readme(name, version, solution, data, files):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--project", default=os.path.join(REPOSITORY, "Tallowmere.vcxproj"))
-    parser.add_argument("--version")
-    parser.add_argument("--output", default=".")
-    options = parser.parse_args()
+    options = release_zip.read_options(__doc__, "--version")
 
     project = msvc_project.Project(options.project)
     folder = project.folder

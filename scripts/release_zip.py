@@ -3,8 +3,21 @@ entries in the order given, each dated 1980-01-01 and readable by all, so a
 rebuilt zip has the checksum its release published. Used by
 make-player-zip.py and make-source-zip.py."""
 
+import argparse
 import os
 import zipfile
+
+REPOSITORY = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+
+
+def read_options(doc, own_option):
+    """What both zip scripts take: --project, --output and one option of
+    their own (a value, None when not given)."""
+    parser = argparse.ArgumentParser(description=doc.split("\n\n")[0])
+    parser.add_argument("--project", default=os.path.join(REPOSITORY, "Tallowmere.vcxproj"))
+    parser.add_argument(own_option)
+    parser.add_argument("--output", default=".")
+    return parser.parse_args()
 
 
 def write_zip(path, entries):
