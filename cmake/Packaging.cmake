@@ -6,8 +6,10 @@
 #   plugins/settings/tallowmere.set
 # laid out as the host's folder is, so it unzips into that folder. Built here
 # against the stand-in SDK, it is for the simulated host under Wine; the zip
-# players get is made the same way from the MSBuild build of Tallowmere.sln
-# (.github/workflows/windows.yml). Only the "player"
+# players get holds the same files, laid out the same way, made by
+# scripts/make-player-zip.py from the MSBuild build of Tallowmere.sln
+# (.github/workflows/windows.yml; the release_rehearsal test holds it to
+# this layout). Only the "player"
 # install component goes in, so nothing a test or a helper library installs
 # can end up in a player's folder.
 include_guard(GLOBAL)

@@ -14,7 +14,8 @@
 #      const or a function the SDK never exported all compile, and fail only
 #      in the MSVC link or at load; here they fail by name;
 #   4. link: lld-link links the objects and pluginsdk.lib into a DLL; every
-#      name left unresolved must be the C or C++ runtime's;
+#      name left unresolved must be MSVC's C runtime's (the Universal CRT,
+#      vcruntime140) or the C++ standard library's;
 #   5. exports: the DLL exports exports, getPlugin and deleteMe, the three
 #      names the host looks up, and nothing of the plugin's besides.
 #
@@ -24,7 +25,8 @@
 #   repository. Dear ImGui comes from SDK_DIR/imgui_bm.zip, or from
 #   IMGUI_SOURCE_DIR when that is set. PLUGIN_SOURCE_DIR names another tree
 #   than this repository's, holding one .vcxproj and what it compiles (an
-#   unpacked source zip, or the script's own test fixture).
+#   unpacked source zip, or the script's own test fixture). KEEP_SCRATCH=1
+#   keeps the scratch folder, and names it, for reading what a step saw.
 #
 # The SDK is written for MSVC on Windows: some includes differ from the files'
 # names in letter case or use backslashes, <Windows.h> among them, and a few
@@ -71,7 +73,8 @@ for tool in python3 clang++-14 lld-link-14 llvm-nm-14 llvm-readobj-14 llvm-undna
 done
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tallowmere-host-sdk.XXXXXX")
-trap 'rm -rf -- "$scratch"' EXIT
+[[ -n "${KEEP_SCRATCH:-}" ]] && echo "scratch $scratch"
+[[ -n "${KEEP_SCRATCH:-}" ]] || trap 'rm -rf -- "$scratch"' EXIT
 
 # --- Dear ImGui ---------------------------------------------------------
 if [[ -n "${IMGUI_SOURCE_DIR:-}" ]]; then
@@ -195,7 +198,10 @@ done < <(find "$mirror" -type l -print0)
 # Read from the project as MSBuild evaluates it for Release|x64, with the SDK
 # and Dear ImGui where this script put them.
 mkdir -p "$scratch/project"
-for field in sources generated-sources headers includes external-includes defines standard; do
+# The defines are the project's own and those MSBuild and cl add for its
+# configuration type, character set and runtime library (_WINDLL, _MT, _DLL
+# for this DLL on /MD), which a source may test; both compiles get them.
+for field in sources generated-sources headers includes external-includes defines implied-defines standard; do
   python3 "$repo/scripts/msvc_project.py" "$project" --property "BakkesModPath=$bakkesmod_path" \
     --property "HostImGuiDir=$imgui_dir/" "$field" >"$scratch/project/$field" || exit 2
 done
@@ -205,7 +211,8 @@ mapfile -t imgui_sources <"$scratch/project/generated-sources"
 project_flags=()
 while IFS= read -r folder; do project_flags+=(-I "$folder"); done <"$scratch/project/includes"
 while IFS= read -r folder; do project_flags+=(-isystem "$folder"); done <"$scratch/project/external-includes"
-while IFS= read -r define; do project_flags+=("-D$define"); done <"$scratch/project/defines"
+while IFS= read -r define; do project_flags+=("-D$define"); done \
+  < <(cat "$scratch/project/defines" "$scratch/project/implied-defines")
 standard=$(cat "$scratch/project/standard")
 for source in "${imgui_sources[@]}"; do
   [[ "$source" == "$imgui_dir"/* ]] ||
@@ -218,6 +225,7 @@ if git -C "$sdk_dir" rev-parse --git-dir >/dev/null 2>&1; then
 fi
 echo "check-host-sdk: Dear ImGui      $imgui_version from $imgui_dir, $imgui_kind"
 echo "check-host-sdk: project         $project (-std=$standard)"
+echo "check-host-sdk:   defines       $(paste -sd ' ' "$scratch/project/defines"), and implied $(paste -sd ' ' "$scratch/project/implied-defines")"
 echo "check-host-sdk: plugin sources  ${#sources[@]} under $sources_root"
 echo "check-host-sdk: include links   $links_made made in $scratch for other spellings"
 for miss in "${unresolved[@]}"; do
@@ -325,8 +333,12 @@ fi
 # one left over is a function the plugin calls that nothing defines, such as
 # an SDK function declared without dllimport that pluginsdk.lib lacks, which
 # step 3 cannot see (it follows only __imp_ names). The runtime's names are
-# those mingw-w64's C runtime, winpthreads and system libraries define, and
-# the C++ standard library's (scripts/runtime_names.py).
+# those MSVC's C runtime exports, the Universal CRT's and vcruntime140's
+# (mingw-w64 ships their import libraries), kernel32's and user32's, and the
+# C++ standard library's; never mingw-w64's own libraries, whose usleep,
+# gettimeofday or asprintf MSVC's runtime lacks. What libstdc++'s inline
+# code calls in MSVC's library's stead, and what that leaves unchecked, is
+# in scripts/runtime_names.py.
 dll="$scratch/Tallowmere.dll"
 if ! lld-link-14 /dll /noentry /nodefaultlib /force:unresolved /machine:x64 "/out:$dll" \
   "$objects"/*.obj "$sdk_dir/lib/pluginsdk.lib" >"$scratch/link.log" 2>&1; then
@@ -339,12 +351,20 @@ symbol_names --undefined-only "$objects"/*.obj >"$scratch/undefined"
 symbol_names --defined-only "$objects"/*.obj "$sdk_dir/lib/pluginsdk.lib" >"$scratch/defined"
 LC_ALL=C comm -23 "$scratch/undefined" "$scratch/defined" >"$scratch/unresolved"
 runtime_libraries=()
-for name in ucrt mingwex mingw32 winpthread kernel32 user32; do
+for name in ucrtbase ucrt vcruntime140_app kernel32 user32; do
   library=$("$compiler" -print-file-name="lib$name.a")
-  [[ -f "$library" ]] && runtime_libraries+=("$library")
+  [[ -f "$library" ]] || { echo "check-host-sdk: $compiler has no lib$name.a" >&2; exit 2; }
+  runtime_libraries+=("$library")
 done
 symbol_names --defined-only "${runtime_libraries[@]}" >"$scratch/runtime"
-python3 "$repo/scripts/runtime_names.py" "$scratch/runtime" <"$scratch/unresolved" >"$scratch/not-runtime"
+thread_layer=""
+for dir in "${system_dirs[@]}"; do
+  [[ -f "$dir/bits/gthr-default.h" ]] && { thread_layer="$dir/bits/gthr-default.h"; break; }
+done
+[[ -n "$thread_layer" ]] || { echo "check-host-sdk: no bits/gthr-default.h of libstdc++ for $compiler" >&2; exit 2; }
+sed -n 's/^__gthrw(\([A-Za-z_][A-Za-z0-9_]*\))$/\1/p' "$thread_layer" >"$scratch/thread-layer"
+python3 "$repo/scripts/runtime_names.py" "$scratch/runtime" "$scratch/thread-layer" \
+  <"$scratch/unresolved" >"$scratch/not-runtime"
 runtime=$(($(wc -l <"$scratch/unresolved") - $(wc -l <"$scratch/not-runtime")))
 llvm-readobj-14 --coff-imports "$dll" >"$scratch/imports.txt"
 dlls=$(sed -n 's/^ *Name: //p' "$scratch/imports.txt" | sort -u | paste -sd ' ')

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs, and only those missing, so a
 # second run costs nothing. `--tests` adds what the full test run needs
 # (sanitizers, fuzzing, valgrind, strace, the Windows cross build and Wine, and
-# LLVM's MSVC-ABI compiler and linker for scripts/check-host-sdk.sh);
+# LLVM's MSVC-ABI compiler and linker for scripts/check-host-sdk.sh, clang-16
+# and libc++ 16 for scripts/check-includes.sh);
 # `--bench` what the benchmarks need. Then fetches the game's overlay font
 # for the simulated host (scripts/fetch-overlay-font.sh).
 set -euo pipefail
@@ -17,7 +18,7 @@ packages=(
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(
     clang libclang-rt-14-dev valgrind
-    clang-14 lld-14 llvm-14
+    clang-14 lld-14 llvm-14 clang-16 libc++-16-dev libc++abi-16-dev
     g++-mingw-w64-x86-64 wine64 dpkg-dev zip unzip python3 strace
   )
 elif [[ "${1:-}" == "--bench" ]]; then

@@ -14,30 +14,18 @@ zip (tests/host_sdk_check/source_zip.sh) fails. The zip is the same, byte
 for byte, for the same files.
 """
 
-import argparse
 import os
-import re
 import sys
-import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import msvc_project  # noqa: E402
-
-REPOSITORY = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import read_version  # noqa: E402
+import release_zip  # noqa: E402
 
 MSBUILD_LINE = (
     "msbuild /m /p:Configuration=Release /p:BakkesModPath=<folder holding bakkesmodsdk> "
     "/p:PostBuildEventUseInBuild=false {solution}"
 )
-
-
-def read_version(project_folder):
-    path = os.path.join(project_folder, "plugin", "version.h")
-    with open(path, encoding="utf-8") as header:
-        match = re.search(r'^#define \w+_VERSION "([0-9][0-9.]*)"', header.read(), re.MULTILINE)
-    if not match:
-        raise SystemExit(f"make-source-zip: no version line in {path}")
-    return match.group(1)
 
 
 def moderators_readme(name, version, solution, data, files):
@@ -55,7 +43,8 @@ def moderators_readme(name, version, solution, data, files):
         "bakkesmodorg/BakkesModSDK); without it, the host's own folder,",
         "%APPDATA%\\bakkesmod\\bakkesmod. The build unpacks the SDK's imgui_bm.zip",
         "into build\\msvc\\ and compiles the host's Dear ImGui from it; the",
-        "project's own code builds at warning level 4 with warnings as errors.",
+        "project's own code builds at warning level 4, its warnings shown but not",
+        "fatal, so a newer compiler's new warning cannot fail the build.",
         "",
         "It writes, beside the solution:",
         "",
@@ -68,16 +57,15 @@ def moderators_readme(name, version, solution, data, files):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--project", default=os.path.join(REPOSITORY, "Tallowmere.vcxproj"))
-    parser.add_argument("--version")
-    parser.add_argument("--output", default=".")
-    options = parser.parse_args()
+    options = release_zip.read_options(__doc__, "--version")
 
     project = msvc_project.Project(options.project)
     folder = project.folder
     name = os.path.splitext(os.path.basename(project.path))[0]
-    version = options.version or read_version(folder)
+    if options.version:
+        version = read_version.checked(options.version, "--version")
+    else:
+        version = read_version.read_version(os.path.join(folder, "plugin", "version.h"))
     data = [line.split("\t") for line in project.field("data")]
     paths = project.field("files") + project.field("sources") + project.field("headers")
     paths += [path for path, _destination in data]
@@ -95,19 +83,10 @@ def main():
     if len(solutions) != 1:
         raise SystemExit(f"make-source-zip: expected one .sln beside {project.path}, found {solutions}")
 
-    os.makedirs(options.output, exist_ok=True)
     output = os.path.join(options.output, f"{name}-{version}-source.zip")
     readme = moderators_readme(name, version, solutions[0], data, files)
-    with zipfile.ZipFile(output, "w", zipfile.ZIP_DEFLATED) as archive:
-        for relative in files + ["README.txt"]:
-            entry = zipfile.ZipInfo(relative, date_time=(1980, 1, 1, 0, 0, 0))
-            entry.compress_type = zipfile.ZIP_DEFLATED
-            entry.external_attr = 0o644 << 16
-            if relative == "README.txt":
-                archive.writestr(entry, readme)
-            else:
-                with open(os.path.join(folder, relative), "rb") as source:
-                    archive.writestr(entry, source.read())
+    entries = [(relative, release_zip.read_bytes(os.path.join(folder, relative))) for relative in files]
+    release_zip.write_zip(output, entries + [("README.txt", readme.encode("utf-8"))])
     print(output)
     return 0
 
@@ -115,5 +94,5 @@ def main():
 if __name__ == "__main__":
     try:
         sys.exit(main())
-    except msvc_project.ProjectError as error:
+    except (msvc_project.ProjectError, read_version.VersionError) as error:
         sys.exit(f"make-source-zip: {error}")

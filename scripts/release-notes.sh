@@ -12,15 +12,17 @@ tag=$1
 changelog=${2:-$repo/CHANGELOG.md}
 header=${3:-$repo/plugin/version.h}
 
-version=$(sed -n 's/^#define TALLOWMERE_VERSION "\([0-9.]*\)"$/\1/p' "$header")
-[[ -n "$version" ]] || { echo "release-notes: no TALLOWMERE_VERSION line in $header" >&2; exit 1; }
+# The one version reader; it fails, saying why, on a missing or malformed line.
+version=$(python3 "$repo/scripts/read_version.py" "$header")
 if [[ "$tag" != "v$version" ]]; then
   echo "release-notes: the tag $tag is not v$version, the version in $header" >&2
   exit 1
 fi
 
 # The lines after '## [<version>]' up to the next '## ' heading.
+# A CRLF checkout's carriage returns are not part of the notes.
 notes=$(awk -v heading="## [$version]" '
+  { sub(/\r$/, "") }
   index($0, heading) == 1 { inside = 1; next }
   inside && /^## / { exit }
   inside { print }

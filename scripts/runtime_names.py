@@ -1,15 +1,36 @@
 #!/usr/bin/env python3
 """Of the names a link left unresolved, prints those no runtime defines.
 
-usage: scripts/runtime_names.py RUNTIME_NAMES < UNRESOLVED
+usage: scripts/runtime_names.py C_RUNTIME_NAMES THREAD_LAYER_NAMES < UNRESOLVED
 
-UNRESOLVED holds decorated names, one a line. RUNTIME_NAMES holds the names
-the C runtime and Windows' system libraries define (as llvm-nm lists them for
-mingw-w64's import and runtime libraries). A name is the runtime's when it is
-listed there, when it is one the MSVC compiler itself calls (exception
-handling, stack probes, pure virtual calls) or the runtime's startup code
-or the linker defines, or, decorated, when it names
-something of namespace std, the global operator new or delete, or type_info.
+UNRESOLVED holds decorated names, one a line. C_RUNTIME_NAMES holds the names
+defined by the import libraries of what MSVC's C runtime exports (the
+Universal CRT and vcruntime140) and of the Windows libraries every Visual
+Studio project links (kernel32, user32), as llvm-nm lists mingw-w64's
+libraries; a name is in it when it or its __imp_ form is listed, since
+mingw-w64 keeps only the __imp_ form of the functions its own libmingwex
+replaces (pow, cosf, ...). mingw-w64's own libraries (libmingwex,
+libmingw32, winpthread) are not the runtime: usleep, gettimeofday or
+asprintf link here and are missing from MSVC's runtime, so a call to one
+fails.
+
+The objects are compiled against libstdc++, whose inline code calls what
+MSVC's standard library does not: the POSIX thread functions of its thread
+layer (THREAD_LAYER_NAMES: the functions gthr-default.h wraps), and, as
+mingw-w64's headers route C's stdio to replacements of their own, __mingw_X
+for a C runtime function X. Both are counted as the standard library's. So
+are the names the MSVC compiler itself calls (exception handling, stack
+probes, pure virtual calls), those the runtime's startup code or the linker
+defines, and, decorated, every name of namespace std, the global operator
+new or delete, or type_info: Debian has no import library of MSVC's C++
+library (msvcp140), and libstdc++'s names are not MSVC's anyway.
+
+What that leaves unchecked: that a standard C++ function or class the
+plugin uses exists in MSVC's library (a libstdc++ extension would pass, in
+namespace std or __gnu_cxx), that a POSIX thread function the plugin called
+itself, or a __mingw_ function, would be missing (both are taken for
+libstdc++'s), and how inline functions of MSVC's own headers resolve.
+
 Every other name is printed as 'decorated<TAB>demangled': a function the
 plugin calls that nothing here defines.
 """
@@ -85,18 +106,24 @@ def demangle(names):
     return demangled
 
 
+def read_names(path):
+    with open(path, encoding="utf-8") as listing:
+        return {line.strip() for line in listing if line.strip()}
+
+
 def main(arguments):
-    if len(arguments) != 1:
+    if len(arguments) != 2:
         print(__doc__.split("\n\n")[1], file=sys.stderr)
         return 2
-    with open(arguments[0], encoding="utf-8") as listing:
-        runtime = {line.strip() for line in listing if line.strip()}
+    c_runtime = {name[len("__imp_") :] if name.startswith("__imp_") else name for name in read_names(arguments[0])}
+    thread_layer = read_names(arguments[1])
     unresolved = sorted({line.strip() for line in sys.stdin if line.strip()})
-    plain = [name for name in unresolved if name.startswith("__imp_")]
     undecided = []
     for name in unresolved:
-        bare = name[len("__imp_") :] if name in plain else name
-        if name in runtime or bare in runtime or bare in COMPILER_SUPPORT:
+        bare = name[len("__imp_") :] if name.startswith("__imp_") else name
+        if bare in c_runtime or bare in COMPILER_SUPPORT or bare in thread_layer:
+            continue
+        if bare.startswith("__mingw_") and bare[len("__mingw_") :] in c_runtime:
             continue
         undecided.append(bare)
     demangled = demangle([name for name in undecided if name.startswith("?")])

@@ -23,6 +23,46 @@ DEFAULTED = """
     <Sdk Condition="'$(Sdk)' == '' or '$(Sdk)' == '*Undefined*'">sdk</Sdk>
     <ExternalIncludePath>$(Sdk)\\include;$(ExternalIncludePath)</ExternalIncludePath>
   </PropertyGroup>"""
+LATER = """
+  <PropertyGroup><Level>1</Level></PropertyGroup>
+  <ItemDefinitionGroup>
+    <ClCompile><PreprocessorDefinitions>LEVEL=$(Level);%(PreprocessorDefinitions)</PreprocessorDefinitions></ClCompile>
+  </ItemDefinitionGroup>
+  <ItemDefinitionGroup Condition="'$(Checked)' == 'true'">
+    <ClCompile><PreprocessorDefinitions>CHECKED;%(PreprocessorDefinitions)</PreprocessorDefinitions></ClCompile>
+  </ItemDefinitionGroup>
+  <ItemGroup><ClCompile Include="src\\checked.cpp" Condition="'$(Checked)' == 'true'" /></ItemGroup>
+  <PropertyGroup><Level>2</Level><Checked>true</Checked></PropertyGroup>"""
+IMPORTED = """
+  <Import Project="sub\\extra.props" />
+  <ItemDefinitionGroup>
+    <ClCompile><PreprocessorDefinitions>MORE=$(More)</PreprocessorDefinitions></ClCompile>
+  </ItemDefinitionGroup>"""
+# sub/extra.props, which IMPORTED imports, and the file it imports beside it.
+SHARED_FILES = {
+    "sub/extra.props": HEAD + """
+  <Import Project="more.props" />
+  <ItemGroup>
+    <ClCompile Include="src\\b.cpp" />
+    <PluginData Include="settings\\b.set"><Destination>plugins\\</Destination></PluginData>
+  </ItemGroup>
+</Project>
+""",
+    "sub/more.props": HEAD + "<PropertyGroup><More>yes</More></PropertyGroup></Project>\n",
+}
+
+
+def runtime(configuration_type, character_set, runtime_library, use_debug_libraries="false"):
+    definition = f"<ClCompile><RuntimeLibrary>{runtime_library}</RuntimeLibrary></ClCompile>" if runtime_library else ""
+    return f"""
+  <PropertyGroup>
+    <ConfigurationType>{configuration_type}</ConfigurationType>
+    <CharacterSet>{character_set}</CharacterSet>
+    <UseDebugLibraries>{use_debug_libraries}</UseDebugLibraries>
+  </PropertyGroup>
+  <ItemDefinitionGroup>{definition}</ItemDefinitionGroup>"""
+
+
 SOURCES = """
   <PropertyGroup><Unpacked>$(IntDir)unpacked\\</Unpacked></PropertyGroup>
   <ItemGroup>
@@ -50,12 +90,58 @@ CASES = [
     ("a condition it cannot read", "<PropertyGroup Condition=\"Exists('x')\"><A>1</A></PropertyGroup>",
      "Release", {}, "defines", "cannot read condition"),
     ("an element it does not read", "<Choose></Choose>", "Release", {}, "defines", "<Choose> is not read here"),
+    # MSBuild's passes: every property first, then item definitions, then items.
+    ("item definitions read a property's last value", LATER, "Release", {}, "defines", ["CHECKED", "LEVEL=2"]),
+    ("items read a property's last value", LATER, "Release", {}, "sources", ["{root}/src/checked.cpp"]),
+    ("an imported file's items are relative to the project", IMPORTED, "Release", {}, "sources",
+     ["{root}/src/b.cpp"]),
+    ("an imported file's data is relative to the project", IMPORTED, "Release", {}, "data",
+     ["{root}/settings/b.set\tplugins/"]),
+    ("an import in an imported file is relative to that file", IMPORTED, "Release", {}, "defines", ["MORE=yes"]),
+    # What it cannot evaluate.
+    ("a property function", "<PropertyGroup><A>$([System.DateTime]::Now)</A></PropertyGroup>", "Release", {},
+     "defines", "a property function in '$([System.DateTime]::Now)' is not read here"),
+    ("an item list", "<PropertyGroup><A>@(ClCompile)</A></PropertyGroup>", "Release", {}, "defines",
+     "an item list in '@(ClCompile)' is not read here"),
+    ("a property's member", "<PropertyGroup><A>x</A><B>$(A.Length)</B></PropertyGroup>", "Release", {},
+     "defines", "'$(A.Length)' in '$(A.Length)' is not read here"),
+    ("another metadata's value",
+     "<ItemDefinitionGroup><ClCompile><PreprocessorDefinitions>%(AdditionalIncludeDirectories)"
+     "</PreprocessorDefinitions></ClCompile></ItemDefinitionGroup>", "Release", {}, "defines",
+     "a metadata reference"),
+    ("a wildcard", "<ItemGroup><ClCompile Include=\"src\\*.cpp\" /></ItemGroup>", "Release", {}, "sources",
+     "names more than one file"),
+    ("one source's own defines",
+     "<ItemGroup><ClCompile Include=\"a.cpp\"><PreprocessorDefinitions>X</PreprocessorDefinitions></ClCompile>"
+     "</ItemGroup>", "Release", {}, "sources", "a.cpp sets PreprocessorDefinitions of its own"),
+    ("a forced include",
+     "<ItemDefinitionGroup><ClCompile><ForcedIncludeFiles>x.h</ForcedIncludeFiles></ClCompile>"
+     "</ItemDefinitionGroup>", "Release", {}, "defines", "ClCompile ForcedIncludeFiles is not read here"),
+    # What MSBuild and cl define on their own.
+    ("a DLL on the default runtime (/MD)", runtime("DynamicLibrary", "NotSet", ""), "Release", {},
+     "implied-defines", ["_WINDLL", "_MT", "_DLL"]),
+    ("a Unicode program on the debug libraries (/MDd)", runtime("Application", "Unicode", "", "true"), "Release",
+     {}, "implied-defines", ["UNICODE", "_UNICODE", "_MT", "_DLL", "_DEBUG"]),
+    ("a multi-byte static library on /MTd", runtime("StaticLibrary", "MultiByte", "MultiThreadedDebug"),
+     "Release", {}, "implied-defines", ["_MBCS", "_MT", "_DEBUG"]),
+    ("a runtime library it does not know", runtime("DynamicLibrary", "NotSet", "MultiThreadedDll2"), "Release",
+     {}, "implied-defines", "RuntimeLibrary 'MultiThreadedDll2' is not read here"),
 ]
+
+
+def expected_line(line, root):
+    """A path as the script prints it; a data line's destination as written."""
+    path, tab, destination = line.partition("\t")
+    return os.path.normpath(path.format(root=root)) + tab + destination
 
 
 def main():
     failures = 0
     with tempfile.TemporaryDirectory() as root:
+        for relative, content in SHARED_FILES.items():
+            os.makedirs(os.path.dirname(os.path.join(root, relative)), exist_ok=True)
+            with open(os.path.join(root, relative), "w", encoding="utf-8") as shared:
+                shared.write(content)
         for number, (name, body, configuration, properties, field, expected) in enumerate(CASES):
             path = os.path.join(root, f"case{number}.vcxproj")
             with open(path, "w", encoding="utf-8") as project:
@@ -65,7 +151,7 @@ def main():
             except msvc_project.ProjectError as error:
                 got = str(error)
             if isinstance(expected, list):
-                expected = [os.path.normpath(line.format(root=root)) for line in expected]
+                expected = [expected_line(line, root) for line in expected]
                 passed = got == expected
             else:
                 passed = isinstance(got, str) and expected in got

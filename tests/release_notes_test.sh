@@ -33,7 +33,7 @@ for ((i = 0; i < ${#cases[@]}; i += 5)); do
   fi
 done
 # The repository's own version has its entry, so tagging it can publish.
-version=$(sed -n 's/^#define TALLOWMERE_VERSION "\(.*\)"$/\1/p' "$repo/plugin/version.h")
+version=$(python3 "$repo/scripts/read_version.py")
 if "$repo/scripts/release-notes.sh" "v$version" >/dev/null; then
   echo "release_notes: ok      CHANGELOG.md has an entry for $version"
 else

@@ -61,6 +61,11 @@ cases=(
   's/  console.Flush();/  console.Flush();\n  Chime(2);/'
   'UNRESOLVED      ?Chime@@YAXH@Z'
 
+  "a C function mingw-w64 has and MSVC's runtime lacks" source/plugin/reminder.cpp
+  '1i #include <unistd.h>
+s/  console.Flush();/  console.Flush();\n  usleep(1000);/'
+  'UNRESOLVED      usleep'
+
   "an entry point without dllexport" source/plugin/entry.cpp
   's/^FIXTURE_PLUGIN_EXPORT void deleteMe/void deleteMe/'
   'NOT EXPORTED BY THE PLUGIN  deleteMe'

@@ -72,7 +72,7 @@ expect_listing "$scratch/Fixture-0.0.1-source.zip" README.txt Fixture.sln Fixtur
 check_alone "$scratch/Fixture-0.0.1-source.zip" "$scratch/fixture-sdk" "the fixture's zip beside the miniature SDK"
 
 # --- Tallowmere's own zip -------------------------------------------------------
-version=$(sed -n 's/^#define TALLOWMERE_VERSION "\(.*\)"$/\1/p' "$repo/plugin/version.h")
+version=$(python3 "$repo/scripts/read_version.py")
 python3 "$repo/scripts/make-source-zip.py" --output "$scratch" >/dev/null
 zip="$scratch/Tallowmere-$version-source.zip"
 mapfile -t named < <(
@@ -83,10 +83,26 @@ mapfile -t named < <(
 )
 expect_listing "$zip" README.txt Tallowmere.sln Tallowmere.vcxproj HostSdk.props \
   settings/tallowmere.set assets/bell.png "${named[@]}"
-if unzip -p "$zip" README.txt | grep -qF '/p:PostBuildEventUseInBuild=false Tallowmere.sln'; then
-  echo "source_zip: ok      README.txt gives the msbuild line"
+# The site's line, exactly, in README.txt, the README and the workflow's
+# comment; built that way, warnings are shown but not fatal. Only our
+# workflow's own line turns them into errors.
+site_line='msbuild /m /p:Configuration=Release /p:BakkesModPath=<folder holding bakkesmodsdk> /p:PostBuildEventUseInBuild=false Tallowmere.sln'
+for place in README.txt README.md .github/workflows/windows.yml; do
+  if { if [[ "$place" == README.txt ]]; then unzip -p "$zip" README.txt; else cat "$repo/$place"; fi; } |
+    grep -qF -- "$site_line"; then
+    echo "source_zip: ok      $place gives the site's msbuild line"
+  else
+    echo "source_zip: FAILED  $place does not give the site's msbuild line"
+    failures=$((failures + 1))
+  fi
+done
+project_warnings() { python3 "$repo/scripts/msvc_project.py" "$repo/Tallowmere.vcxproj" "$@" warnings-as-errors; }
+if [[ "$(project_warnings)" == false ]] &&
+  [[ "$(project_warnings --property TallowmereWarningsAsErrors=true)" == true ]] &&
+  grep -qF '/p:TallowmereWarningsAsErrors=true Tallowmere.sln' "$repo/.github/workflows/windows.yml"; then
+  echo "source_zip: ok      warnings are errors on the workflow's msbuild line only"
 else
-  echo "source_zip: FAILED  README.txt does not give the msbuild line"
+  echo "source_zip: FAILED  warnings must be errors on the workflow's msbuild line, and only there"
   failures=$((failures + 1))
 fi
 if [[ -n "${BAKKESMOD_SDK_DIR:-}" ]]; then

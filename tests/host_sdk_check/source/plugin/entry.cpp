@@ -2,7 +2,13 @@
 #include "bakkesmod/plugin/bakkesmodplugin.h"
 #include "reminder.h"
 
+// MSBuild defines _WINDLL for a DLL project, and never says so in the
+// project: a plugin may export only when built as one.
+#ifdef _WINDLL
 #define FIXTURE_PLUGIN_EXPORT __declspec(dllexport)
+#else
+#define FIXTURE_PLUGIN_EXPORT
+#endif
 
 namespace {
 

@@ -1,0 +1,206 @@
+#!/usr/bin/env python3
+"""The release job, rehearsed on Linux with the scripts the workflow calls:
+the tag check and notes (release-notes.sh), the player's zip
+(make-player-zip.py, with a stand-in for the DLL msbuild makes), the source
+zip (make-source-zip.py), and the check and SHA256SUMS (release-files.py),
+whose list of published files is the one the rehearsal expects.
+
+It runs on the repository as checked out, and on a copy whose every text
+file has CRLF line endings, as a Windows runner's checkout would give them
+without .gitattributes: both must publish the same names, and the same
+install text. A copy whose version is empty or malformed must make no file
+at all. A file the list names that the rehearsal cannot make fails it: a new
+release file needs its maker in MAKERS below."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPOSITORY = os.path.normpath(os.path.join(HERE, ".."))
+SCRIPTS = os.path.join(REPOSITORY, "scripts")
+STAND_IN_DLL = b"MZ a stand-in for the Tallowmere.dll msbuild builds\n"
+
+# Laid out as the host's folder is, and as the windows preset's CPack zip.
+PLAYER_ZIP_FILES = [
+    "Tallowmere-install.txt",
+    "data/assets/bell.png",
+    "plugins/Tallowmere.dll",
+    "plugins/settings/tallowmere.set",
+]
+
+failures = 0
+
+
+def report(passed, what, detail=""):
+    global failures
+    print(f"release_rehearsal: {'ok     ' if passed else 'FAILED '} {what}" + ("" if passed else f": {detail}"))
+    failures += not passed
+
+
+def run(*command):
+    return subprocess.run(command, capture_output=True, text=True)
+
+
+def make_player_zip(checkout, release, scratch):
+    dll = os.path.join(scratch, "Tallowmere.dll")
+    with open(dll, "wb") as stand_in:
+        stand_in.write(STAND_IN_DLL)
+    return run(sys.executable, os.path.join(SCRIPTS, "make-player-zip.py"),
+               "--project", os.path.join(checkout, "Tallowmere.vcxproj"), "--dll", dll, "--output", release)
+
+
+def make_source_zip(checkout, release, _scratch):
+    return run(sys.executable, os.path.join(SCRIPTS, "make-source-zip.py"),
+               "--project", os.path.join(checkout, "Tallowmere.vcxproj"), "--output", release)
+
+
+# What makes each file scripts/release-files.py lists, by the end of its name.
+MAKERS = {
+    "-win64.zip": make_player_zip,
+    "-source.zip": make_source_zip,
+}
+
+
+def listed_names(version):
+    result = run(sys.executable, os.path.join(SCRIPTS, "release-files.py"), "names", version)
+    if result.returncode != 0:
+        raise SystemExit(f"release_rehearsal: release-files.py names failed: {result.stderr}")
+    return result.stdout.splitlines()
+
+
+def crlf_checkout(scratch):
+    """The repository's tracked files, every text file with CRLF endings."""
+    checkout = os.path.join(scratch, "crlf-checkout")
+    listing = run("git", "-C", REPOSITORY, "ls-files", "--eol", "-z")
+    if listing.returncode != 0:
+        return None
+    for entry in filter(None, listing.stdout.split("\0")):
+        info, path = entry.split("\t", 1)
+        source = os.path.join(REPOSITORY, path)
+        if not os.path.isfile(source):
+            continue
+        target = os.path.join(checkout, path)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(source, "rb") as original:
+            content = original.read()
+        if "i/lf" in info.split() or "i/crlf" in info.split():
+            content = content.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+        with open(target, "wb") as copy:
+            copy.write(content)
+    return checkout
+
+
+def rehearse(label, checkout, scratch):
+    """The release job on one checkout; the names it would publish and the
+    install text, or None when it cannot get that far."""
+    work = os.path.join(scratch, label)
+    release = os.path.join(work, "release")
+    os.makedirs(release)
+    header = os.path.join(checkout, "plugin", "version.h")
+    changelog = os.path.join(checkout, "CHANGELOG.md")
+    version = run(sys.executable, os.path.join(SCRIPTS, "read_version.py"), header).stdout.strip()
+    report(bool(version), f"{label}: the version reads {version!r}")
+    if not version:
+        return None
+
+    notes = run(os.path.join(SCRIPTS, "release-notes.sh"), f"v{version}", changelog, header)
+    report(notes.returncode == 0 and notes.stdout.strip() and "\r" not in notes.stdout,
+           f"{label}: the tag v{version} passes, with its notes", notes.stderr)
+    wrong = run(os.path.join(SCRIPTS, "release-notes.sh"), f"v{version}.9", changelog, header)
+    report(wrong.returncode == 1 and "is not v" in wrong.stderr, f"{label}: another tag fails", wrong.stderr)
+
+    expected = listed_names(version)
+    for name in expected[:-1]:
+        maker = next((make for ending, make in MAKERS.items() if name.endswith(ending)), None)
+        if maker is None:
+            report(False, f"{label}: {name}", "the list names it and the rehearsal has no maker for it")
+            continue
+        made = maker(checkout, release, work)
+        report(made.returncode == 0 and made.stdout.strip() == os.path.join(release, name),
+               f"{label}: {name} is made", made.stderr or made.stdout)
+
+    check = run(sys.executable, os.path.join(SCRIPTS, "release-files.py"), "check", release)
+    published = [os.path.basename(path) for path in check.stdout.splitlines()]
+    report(check.returncode == 0 and published == expected,
+           f"{label}: release-files.py check publishes {', '.join(published)}", check.stderr)
+    verified = subprocess.run(["sha256sum", "--check", "--strict", "SHA256SUMS"], cwd=release,
+                              capture_output=True, text=True)
+    report(verified.returncode == 0 and verified.stdout.count(": OK") == len(expected) - 1,
+           f"{label}: sha256sum --check SHA256SUMS passes for every zip", verified.stdout + verified.stderr)
+
+    player_zip = os.path.join(release, f"Tallowmere-{version}-win64.zip")
+    if not os.path.isfile(player_zip):
+        return published, None
+    with zipfile.ZipFile(player_zip) as archive:
+        names = sorted(archive.namelist())
+        install = archive.read("Tallowmere-install.txt")
+        dll = archive.read("plugins/Tallowmere.dll") if "plugins/Tallowmere.dll" in names else b""
+    report(names == PLAYER_ZIP_FILES and dll == STAND_IN_DLL, f"{label}: the player's zip holds the host's layout",
+           f"{names}")
+    first_line = install.split(b"\r\n", 1)[0].decode("utf-8")
+    report(first_line.startswith(f"Tallowmere {version}: ") and b"@" not in install
+           and install.count(b"\n") == install.count(b"\r\n"),
+           f"{label}: the install text starts {first_line[:30]!r}..., CRLF throughout", first_line)
+    return published, install
+
+
+def broken_version(scratch, checkout, label, line):
+    """A copy of the checkout whose version line is LINE: nothing is made."""
+    broken = os.path.join(scratch, label)
+    shutil.copytree(checkout, broken)
+    with open(os.path.join(broken, "plugin", "version.h"), "w", encoding="utf-8") as header:
+        header.write(f"#pragma once\r\n{line}\r\n")
+    release = os.path.join(broken, "release")
+    os.makedirs(release)
+    results = [maker(broken, release, broken) for maker in MAKERS.values()]
+    notes = run(os.path.join(SCRIPTS, "release-notes.sh"), "v", os.path.join(broken, "CHANGELOG.md"),
+                os.path.join(broken, "plugin", "version.h"))
+    report(all(result.returncode != 0 and "TALLOWMERE_VERSION" in result.stderr for result in results)
+           and notes.returncode != 0 and not os.listdir(release),
+           f"{label}: every maker and the tag check fail, and no file is made",
+           "; ".join(result.stderr.strip() for result in results) + f"; {os.listdir(release)}")
+
+
+def misnamed_zip(scratch, version):
+    """What the old workflow would have published from a CRLF checkout."""
+    release = os.path.join(scratch, "misnamed")
+    os.makedirs(release)
+    for name in ["Tallowmere--win64.zip"] + listed_names(version)[1:-1]:
+        open(os.path.join(release, name), "wb").close()
+    check = run(sys.executable, os.path.join(SCRIPTS, "release-files.py"), "check", release, version)
+    report(check.returncode == 1 and "holds Tallowmere--win64.zip" in check.stderr
+           and f"has no Tallowmere-{version}-win64.zip" in check.stderr
+           and not os.path.exists(os.path.join(release, "SHA256SUMS")),
+           "a zip named with an empty version stops the release before SHA256SUMS", check.stderr)
+
+
+def main():
+    with tempfile.TemporaryDirectory() as scratch:
+        as_is = rehearse("as checked out", REPOSITORY, scratch)
+        checkout = crlf_checkout(scratch)
+        if checkout is None:
+            print("release_rehearsal: not a git checkout; the CRLF rehearsal is skipped")
+        else:
+            crlf = rehearse("every text file CRLF", checkout, scratch)
+            report(as_is is not None and crlf == as_is,
+                   "a CRLF checkout publishes the same names and install text")
+            broken_version(scratch, checkout, "an empty version", '#define TALLOWMERE_VERSION ""')
+            broken_version(scratch, checkout, "a malformed version", '#define TALLOWMERE_VERSION "1.2-rc"')
+        misnamed_zip(scratch, "1.2.3")
+        # The workflow runs these scripts, and nothing else, to make and check a release.
+        with open(os.path.join(REPOSITORY, ".github", "workflows", "windows.yml"), encoding="utf-8") as workflow:
+            text = workflow.read()
+        calls = ["scripts/make-player-zip.py", "scripts/make-source-zip.py", "scripts/release-notes.sh",
+                 "scripts/release-files.py check release", "pattern: release-*"]
+        report(all(call in text for call in calls) and not re.search(r"Compress-Archive|sha256sum ", text),
+               "the workflow makes and checks the release with these scripts only")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
