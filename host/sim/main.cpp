@@ -3,12 +3,15 @@
 
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <system_error>
 
 #include "host/console/line_reader.h"
 #include "host/console/quoted.h"
 #include "host/simulated_host.h"
 #include "options.h"
+#include "preview_files.h"
+#include "run_files.h"
 #include "runner.h"
 #include "scenario.h"
 #include "timeline.h"
@@ -107,7 +110,6 @@ int main(int argc, char** argv) {
   }
 
   const std::string& scenarioPath = options.scenarioPath;
-  std::error_code code;
   std::ifstream scenarioFile;
   switch (host::OpenForReading(scenarioPath, scenarioFile, error)) {
     case host::Opening::Opened:
@@ -145,6 +147,31 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Nothing the player gave to read is written, and no output over another:
+  // refused before anything is written, the output folder included.
+  {
+    sim::RunFiles files;
+    files.reads.push_back({"the scenario", scenarioPath});
+    if (!options.configPath.empty()) files.reads.push_back({"the config file", options.configPath});
+    files.writes.push_back({"the host's config file", options.outputFolder / "config.cfg"});
+    if (!options.transcriptPath.empty() && options.transcriptPath != "-") {
+      files.writes.push_back({"the transcript", options.transcriptPath});
+    }
+    // A scenario may take the same picture twice: its own, taken anew.
+    std::set<std::string> pictures;
+    for (const sim::Step& step : scenario.steps) {
+      if ((step.kind == sim::StepKind::Shot || step.kind == sim::StepKind::SettingsShot) &&
+          pictures.insert(step.text).second) {
+        files.writes.push_back({"the picture", options.outputFolder / step.text});
+      }
+    }
+    if (options.preview) {
+      files.folder = options.outputFolder;
+      files.removes = sim::IsPreviewPictureName;
+    }
+    if (!sim::CheckRunFiles(files, error)) return Fail(error, kBadInput);
+  }
+
   // Everything that will be written is opened before anything plays. The
   // output folder first: it takes the host's config file at the end of every
   // run, and the transcript may be meant to go in it.
@@ -154,13 +181,6 @@ int main(int argc, char** argv) {
   if (options.transcriptPath == "-") {
     transcript = &std::cout;
   } else if (!options.transcriptPath.empty()) {
-    // However it is spelled (a link, "./", another case on a folding file
-    // system), the scenario file itself is never the one overwritten.
-    if (std::filesystem::equivalent(options.transcriptPath, scenarioPath, code)) {
-      return Fail("--transcript '" + options.transcriptPath +
-                      "' is the scenario file itself; it would be overwritten",
-                  kBadInput);
-    }
     // Binary: the same bytes on Windows as on Linux, no CR before each LF.
     transcriptFile.open(options.transcriptPath, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!transcriptFile) {

@@ -117,8 +117,11 @@ Options:
   --out DIR          where `shot` pictures and the host's config file go
                      (default out/)
   --config FILE      start as the game starts with a player's settings: load
-                     the plugin, then run FILE, a config file the host wrote
-                     (DIR/config.cfg), line by line as console input
+                     the plugin, then run FILE, a config file the host wrote,
+                     line by line as console input. To start a run from the
+                     config.cfg an earlier run left in DIR, copy it out first
+                     or give the new run another --out: a run never writes a
+                     file it reads
   --preview          after the scenario, show "Example text!" by each display
                      method with the settings as they are, one picture each
                      (DIR/preview-<Method>.png), and the settings page
@@ -187,9 +190,11 @@ text (a NUL byte, or no line of UTF-8). A run draws at most )" +
 waits (an hour at 1000 frames per second): a scenario that waits longer in
 all at its frame rate is a bad input.
 
-Exit status: 0 on success, 2 for a bad scenario or bad arguments (a
-transcript that would overwrite the scenario among them, a config file or a
-settings page over its limit or not text), 1 for any other failure (a file
+Exit status: 0 on success, 2 for a bad scenario or bad arguments (among them
+an output that is a file the run reads, such as --config DIR/config.cfg or a
+transcript naming the scenario or the config, however it is spelled or
+linked; two outputs that are one file; a config file or a settings page over
+its limit or not text), refused before anything is written, 1 for any other failure (a file
 that cannot be read or written, the timeline included, a plugin that does not
 load, a call that broke the host's thread contract).
 )");

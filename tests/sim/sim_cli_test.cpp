@@ -137,10 +137,6 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
        {"--config", "/dev/zero", plain},
        2,
        "tallowmere-sim: cannot read config '/dev/zero': it is a character device"},
-      {"transcript onto the scenario itself",
-       {"--transcript", (folder_.Path() / "." / "plain.scenario").string(), plain},
-       2,
-       "is the scenario file itself"},
       {"preview larger than a picture may be",
        {"--preview", "--out", (folder_.Path() / "huge-previews").string(), huge},
        2,
@@ -175,6 +171,85 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
     GTEST_SKIP() << "not run: " << needPictures << "; "
                  << sim::ScreenshotComposer::WhyUnavailable();
   }
+}
+
+// A file given to read is never written, nor one output over another,
+// however the two are spelled or linked: the run is refused with status 2
+// before anything is written, and every input keeps its bytes.
+TEST_F(SimProgramTest, NoFileGivenToReadIsWrittenAndNoOutputOverAnother) {
+  const std::filesystem::path root = folder_.Path();
+  const std::string plain = Write("plain.scenario", "wait 0.1\n");
+  const std::string shoots = Write("shoots.scenario", "wait 0.1\nshot t.png\n");
+  const std::string players = "goal_messages \"Stand up!\"\n// a comment\nbind F1 \"x\"\n";
+  const std::string mine = Write("mine.cfg", players);
+  for (const char* folder : {"given", "hard", "soft", "shot", "old"}) {
+    std::filesystem::create_directories(root / folder);
+  }
+  std::ofstream(root / "given" / "config.cfg") << players;
+  std::filesystem::create_hard_link(mine, root / "hard" / "config.cfg");
+  std::filesystem::create_symlink(mine, root / "soft" / "config.cfg");
+  std::ofstream(root / "old" / "preview-goal-1.png") << players;
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const std::string given = (root / "given" / "config.cfg").string();
+  const Case cases[] = {
+      {"the config in the output folder",
+       {"--out", (root / "given").string(), "--config", given, plain},
+       "the host's config file '" + (root / "given" / "config.cfg").string() +
+           "' is the config file '" + given + "', which this run reads and never writes"},
+      {"spelled another way",
+       {"--out", (root / "given" / ".").string(), "--config",
+        (root / "given" / "." / "config.cfg").string(), plain},
+       "which this run reads and never writes"},
+      {"a hard link to the config",
+       {"--out", (root / "hard").string(), "--config", mine, plain},
+       "is the config file '" + mine + "'"},
+      {"a symbolic link to the config",
+       {"--out", (root / "soft").string(), "--config", mine, plain},
+       "is the config file '" + mine + "'"},
+      {"the transcript onto the config",
+       {"--transcript", mine, "--config", mine, "--out", (root / "o1").string(), plain},
+       "the transcript '" + mine + "' is the config file"},
+      {"the transcript onto the scenario",
+       {"--transcript", (root / "." / "plain.scenario").string(), "--out", (root / "o2").string(),
+        plain},
+       "is the scenario '" + plain + "'"},
+      {"the transcript onto the host's config file in a folder not made yet",
+       {"--out", (root / "new").string(), "--transcript", (root / "new" / "config.cfg").string(),
+        plain},
+       "the transcript '" + (root / "new" / "config.cfg").string() +
+           "' is the host's config file '" + (root / "new" / "config.cfg").string() +
+           "': one output would be written over the other"},
+      {"a shot onto the transcript",
+       {"--out", (root / "shot").string(), "--transcript", (root / "shot" / "t.png").string(),
+        shoots},
+       "the picture '" + (root / "shot" / "t.png").string() + "' is the transcript"},
+      {"a config named as an old preview picture",
+       {"--preview", "--out", (root / "old").string(), "--config",
+        (root / "old" / "preview-goal-1.png").string(), plain},
+       "has the name of a picture the preview writes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = Run(c.arguments);
+    ASSERT_TRUE(outcome.exited) << "crashed";
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.err.find(c.error), std::string::npos) << outcome.err;
+    EXPECT_TRUE(outcome.out.empty()) << "nothing played: " << outcome.out;
+  }
+  EXPECT_EQ(ReadFile(given), players);
+  EXPECT_EQ(ReadFile(mine), players);
+  EXPECT_EQ(ReadFile(root / "old" / "preview-goal-1.png"), players);
+  EXPECT_EQ(ReadFile(plain), "wait 0.1\n");
+  // Nothing was written: no output folder made, no transcript, no picture.
+  for (const char* made : {"o1", "o2", "new"}) EXPECT_FALSE(std::filesystem::exists(root / made));
+  EXPECT_FALSE(std::filesystem::exists(root / "shot" / "t.png"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "given"),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 // The output folder is made before the transcript is opened in it.
