@@ -5,6 +5,11 @@
 
 namespace sim {
 
+// The most reminders of one list the preview pictures; the rest are listed
+// in its table without pictures. Each picture takes the game's five seconds
+// and the machine's time to draw.
+constexpr int kMaxPicturedReminders = 200;
+
 // Whether `name` is of a form the preview writes: preview-<Method>.png,
 // preview-settings.png, preview-goal-<N>.png, preview-match-end-<N>.png.
 bool IsPreviewPictureName(const std::string& name);

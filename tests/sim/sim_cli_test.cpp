@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 #include "screenshot.h"
@@ -120,6 +121,14 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
        unloads + ": --preview needs the plugin loaded",
        true},
       {"no scenario", {}, 2, "no scenario file given"},
+      {"screen too large",
+       {"--screen", "16385x10", plain},
+       2,
+       "--screen: '16385x10' is not a screen size"},
+      {"preview screen too large to picture",
+       {"--preview", "--screen", "9000x9000", "--out", (folder_.Path() / "huge-previews").string()},
+       2,
+       "a picture of 9000x9000 is larger than a shot may be"},
       {"unknown option", {"--colour", plain}, 2, "unknown option '--colour'"},
       {"missing config", {"--config", missing, plain}, 1, "cannot read config '" + missing},
       {"config is a folder", {"--config", folder_.Path().string(), plain}, 1, "cannot read config"},
@@ -252,6 +261,69 @@ TEST_F(SimProgramTest, NoFileGivenToReadIsWrittenAndNoOutputOverAnother) {
             1);
 }
 
+// --preview needs no scenario: the player's config, at the screen size
+// given, ends with a table of the reminders; a second run into the same
+// folder leaves only its own pictures, and nothing else of the folder's.
+TEST_F(SimProgramTest, APreviewOfTheSettingsAloneReplacesTheLastOnesPictures) {
+  if (!sim::ScreenshotComposer::Available())
+    GTEST_SKIP() << sim::ScreenshotComposer::WhyUnavailable();
+  const std::filesystem::path out = folder_.Path() / "D";
+  const std::string three = Write("three.cfg",
+                                  "goal_messages \"Stand up!,Drink water!,Stretch!\"\n"
+                                  "game_finished_messages \"\"\ndisplay_message_method \"Chat\"\n");
+  const std::string one = Write("one.cfg",
+                                "goal_messages \"Breathe!\"\n"
+                                "game_finished_messages \"\"\n");
+  std::filesystem::create_directories(out / "preview-goal-9.png");
+  for (const char* other : {"notes.txt", "preview-goal-01.png", "preview-Other.png"}) {
+    std::ofstream(out / other) << "the player's";
+  }
+  const Outcome first =
+      Run({"--preview", "--config", three, "--screen", "1280x720", "--out", out.string()});
+  ASSERT_TRUE(first.exited);
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out.substr(0, first.out.find('\n')),
+            "--preview of '" + three + "': 1280x720, 60 frames per second");
+  EXPECT_TRUE(std::filesystem::exists(out / "preview-goal-3.png"));
+  const Outcome second = Run({"--preview", "--config", one, "--out", out.string()});
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_NE(second.out.find("1920x1080"), std::string::npos) << second.out;
+  EXPECT_NE(
+      second.out.find("--preview: removed 8 pictures an earlier preview left in " + out.string()),
+      std::string::npos)
+      << second.out;
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(out)) {
+    left.insert(entry.path().filename().string());
+  }
+  const std::set<std::string> expected = {"config.cfg",
+                                          "notes.txt",
+                                          "preview-goal-01.png",
+                                          "preview-Other.png",
+                                          "preview-goal-9.png",
+                                          "preview-settings.png",
+                                          "preview-Default.png",
+                                          "preview-NewDefault.png",
+                                          "preview-Chat.png",
+                                          "preview-goal-1.png",
+                                          "preview-Notification.png"};
+  EXPECT_EQ(left, expected);
+  // The table ends the output: a row per reminder, and the empty list's note.
+  const std::string table = second.out.substr(second.out.find("\nreminder ") + 1);
+  EXPECT_EQ(table.substr(0, table.find('\n')),
+            "reminder  picture             on the screen  lost  stopped in the game by  text, and "
+            "what of it shows when cut");
+  EXPECT_NE(
+      table.find("\ngoal 1    preview-goal-1.png  whole          none  nothing                 "
+                 "\"Breathe!\"\n"),
+      std::string::npos)
+      << table;
+  EXPECT_NE(table.find("note: game_finished_messages is empty: at every match end the game still "
+                       "shows a reminder with no text"),
+            std::string::npos)
+      << table;
+}
+
 // The output folder is made before the transcript is opened in it.
 TEST_F(SimProgramTest, TheTranscriptMayGoInTheOutputFolder) {
   const std::string plain = Write("plain.scenario", "wait 0.1\n");
@@ -287,7 +359,9 @@ TEST_F(SimProgramTest, HelpShowsUsage) {
   for (const char* part :
        {"-h, --help", "NAME alone prints its value", "writeconfig", "plugin load|unload|reload",
         "at most\n                     3600 seconds a wait", "each side 1 to 16384",
-        "A run draws at most 3600000 frames", "not a regular file (a named pipe, a device)"}) {
+        "A run draws at most 3600000 frames", "not a regular file (a named pipe, a device)",
+        "tallowmere-sim --preview [--config FILE] [--screen WxH] [--out DIR]", "--screen WxH",
+        "copy it out first\n                     or give the new run another --out"}) {
     EXPECT_NE(outcome.out.find(part), std::string::npos) << part << "\n" << outcome.out;
   }
   EXPECT_NE(outcome.out.find("--fps N            frames per second of the simulated game, a "

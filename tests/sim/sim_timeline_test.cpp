@@ -300,6 +300,73 @@ TEST_F(TimelineTest, PreviewStartsFromACleanScreenWithItsStepsMarked) {
   EXPECT_EQ(Count(timeline, "sees \"Example text!\" by Chat"), 1) << timeline;
 }
 
+// A reminder still on the screen by an on-screen method has gone before the
+// settings page is pictured.
+TEST_F(TimelineTest, PreviewPicturesTheSettingsPageOverACleanScreen) {
+  for (const char* method : {"Default", "NewDefault", "Chat"}) {
+    SCOPED_TRACE(method);
+    Reset();
+    Play(std::string("> display_message_method ") + method + "\n" + kMatch +
+         "event goal\nwait 1\n");
+    std::string error;
+    ASSERT_TRUE(runner_->Preview(error)) << error;
+    const std::string timeline = Finish();
+    // The scenario's own goal, by either default reminder.
+    const std::size_t goal =
+        timeline.find("\" by " + std::string(method) + " at", timeline.find("event goal\n"));
+    const std::size_t shot = timeline.find("settings shot preview-settings.png");
+    ASSERT_NE(goal, std::string::npos) << timeline;
+    ASSERT_NE(shot, std::string::npos) << timeline;
+    const std::size_t until = timeline.find("until ", goal);
+    ASSERT_LT(until, timeline.find('\n', goal)) << timeline;
+    const double gone = std::stod(timeline.substr(until + 6));
+    const double taken = std::stod(timeline.substr(timeline.rfind('\n', shot) + 1));
+    EXPECT_LE(gone, taken) << timeline;
+  }
+}
+
+// The preview says plainly what the player's settings do in the game that
+// the preview sets aside, and each reminder's row names a switch that
+// stops it.
+TEST_F(TimelineTest, PreviewNotesWhatTheGameDoesWithThePlayersSettings) {
+  struct Case {
+    const char* settings;
+    std::vector<std::string> notes;
+    const char* stoppedBy;
+  };
+  const Case cases[] = {
+      {"> show_goal_messages 0\n",
+       {"show_goal_messages is 0: in the game, the goal reminders never show; the preview shows "
+        "them as if it were 1"},
+       "show_goal_messages 0"},
+      {"> combine_messages 1\n",
+       {"combine_messages is 1: in the game each event picks from both lists; the preview sets "
+        "it aside and shows each list at its own event"},
+       ""},
+      {"> game_finished_messages \"\"\n",
+       {"game_finished_messages is empty: at every match end the game still shows a reminder "
+        "with no text: an empty toast by Notification, an empty chat line by Chat, and nothing "
+        "to see by Default or NewDefault"},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    Reset();
+    Play(std::string("screen 640x360\n> goal_messages Up!\n") + c.settings);
+    std::string error;
+    ASSERT_TRUE(runner_->Preview(error)) << error;
+    const std::string timeline = Finish();
+    const sim::PreviewSummary& summary = runner_->Summary();
+    EXPECT_EQ(summary.notes, c.notes);
+    for (const std::string& note : c.notes) {
+      EXPECT_NE(timeline.find("--preview: " + note), std::string::npos) << timeline;
+    }
+    ASSERT_FALSE(summary.rows.empty());
+    EXPECT_EQ(summary.rows[0].text, "Up!");
+    EXPECT_EQ(summary.rows[0].stoppedBy, c.stoppedBy);
+  }
+}
+
 }  // namespace
 
 namespace {
