@@ -1,5 +1,7 @@
 #include "screen.h"
 
+#include <imgui.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -105,6 +107,12 @@ VisibleMessage Sight(const char* method, const std::string& text, const Rect& re
   return message;
 }
 
+Vector2 DrawnScreenSize(host::SimulatedHost& host) {
+  const ImDrawData* frame = host.LastDrawData();
+  if (!frame || !frame->Valid) return host.Screen();
+  return Vector2{static_cast<int>(frame->DisplaySize.x), static_cast<int>(frame->DisplaySize.y)};
+}
+
 }  // namespace
 
 const char* FontOf(const std::string& method) {
@@ -135,7 +143,10 @@ bool SameView(const Screen& a, const Screen& b) {
 Screen LookAt(host::SimulatedHost& host, const GameUi& ui, double now, const Screen& previous) {
   Screen screen;
   host::Gui& gui = host.Interface();
-  const Vector2 size = host.Screen();
+  // What is on the screen was drawn at the size of the last frame: a screen
+  // step changes the size at once, but the text in view keeps the place and
+  // the bounds it was laid out in until the next frame lays it out again.
+  const Vector2 size = DrawnScreenSize(host);
   for (const host::CanvasString& drawn : host.ScreenCanvas().Strings()) {
     // Blank text, or text scaled to nothing, leaves no mark.
     const bool blank = !HasInk(drawn.text);

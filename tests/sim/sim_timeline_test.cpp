@@ -300,6 +300,21 @@ TEST_F(TimelineTest, PreviewStartsFromACleanScreenWithItsStepsMarked) {
   EXPECT_EQ(Count(timeline, "sees \"Example text!\" by Chat"), 1) << timeline;
 }
 
+// A screen step changes the size at once, but what is on the screen was laid
+// out at the old size until the next frame: a text whole at 1920x1080 is not
+// reported cut against 1280x720.
+TEST_F(TimelineTest, AScreenStepIsNotFoldedIntoTheFrameBeforeIt) {
+  for (const char* method : {"Default", "NewDefault"}) {
+    SCOPED_TRACE(method);
+    Reset();
+    Play(std::string("> display_message_method ") + method + "\n" + kMatch +
+         "event goal\nwait 1\nscreen 1280x720\nwait 0.5\n");
+    const std::string timeline = Finish();
+    EXPECT_EQ(Count(timeline, "by " + std::string(method) + " at"), 2) << timeline;
+    EXPECT_EQ(timeline.find("cut"), std::string::npos) << timeline;
+  }
+}
+
 // A reminder still on the screen by an on-screen method has gone before the
 // settings page is pictured.
 TEST_F(TimelineTest, PreviewPicturesTheSettingsPageOverACleanScreen) {
