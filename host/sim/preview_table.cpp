@@ -175,12 +175,17 @@ ReminderRow ReadReminder(const Screen& screen, double since, const ImFont* overl
         row.shows = "nothing to see: empty";
         break;
       case UnseenText::Why::NoSize:
-        row.shows = "nothing to see: under one pixel tall";
+        row.shows = unseen.method == "NewDefault"
+                        ? "nothing to see: one pixel high, and none of it drawn"
+                        : "nothing to see: " + host::FormatPixels(unseen.rect.width) + "x" +
+                              host::FormatPixels(unseen.rect.height) +
+                              " pixels, under one pixel tall";
         break;
       case UnseenText::Why::OffScreen:
         row.shows = "nothing to see: off the screen";
         break;
       case UnseenText::Why::FirstFrame:
+      case UnseenText::Why::NotYetDrawn:
         break;
     }
   }

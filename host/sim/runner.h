@@ -76,6 +76,7 @@ class Runner {
   // After an event that put something up: says so when the frame shows
   // nothing new (an empty reminder, text of no size, the same reminder).
   void CheckAwaitedSight(const Screen& next);
+  void NoteNewUnseen(const Screen& next);
   // Says so when display_message_method has been set, since the last look,
   // to a value that names no method: the plugin takes it and shows nothing.
   void CheckDisplayMethod();
@@ -114,6 +115,11 @@ class Runner {
   std::uint64_t methodStores_ = 0;
   bool finished_ = false;
   PreviewSummary summary_;
+  // Unseen text already noted, while it stays; and how many frames an
+  // awaited text not drawn yet has been looked at again.
+  std::vector<UnseenText> unseenNoted_;
+  int unseenLooks_ = 0;
+  static constexpr int kUnseenLooks = 3;
 };
 
 }  // namespace sim

@@ -325,7 +325,7 @@ TEST(ScreenshotTest, TheVisiblePartOfAWideOverlayTextIsWhatThePictureShows) {
   EXPECT_EQ(part["x"].number, 0.0);
   const double right = part["x"].number + part["width"].number;
   EXPECT_EQ(message["cut"].text,
-            "cut at the window's edge, which Dear ImGui keeps inside the screen");
+            "cut at the overlay's edge: the overlay never reaches past the screen");
 
   int width = 0;
   int height = 0;

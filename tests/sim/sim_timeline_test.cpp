@@ -201,7 +201,7 @@ TEST_F(TimelineTest, SightsSayWhatTheFontDrawsAndWhatPartShows) {
       "sees \"N\u2019oublie pas \U0001F4AA\" by Notification (1 character is in none of this "
       "host's fonts",
       "by NewDefault at (-",
-      "cut at the window's edge, which Dear ImGui keeps inside the screen: (0, 359), ",
+      "cut at the overlay's edge: the overlay never reaches past the screen: (0, 359), ",
       "sees \"Drink\" by Default at (1920, 1080), 183.6x80, off the screen: none of it shows, ",
       // A window wholly off the screen still lays its text out.
       "event goal\n   30.517    sees \"Drink\" by NewDefault at (1920, 1080), ",
@@ -211,9 +211,10 @@ TEST_F(TimelineTest, SightsSayWhatTheFontDrawsAndWhatPartShows) {
   }
   // The window is cut where Dear ImGui keeps it: the screen's width less its
   // safe-area padding on both sides, from where the window begins.
-  const std::size_t cut = timeline.find("inside the screen: (0, 359), ");
+  const std::string shownAt = "past the screen: (0, 359), ";
+  const std::size_t cut = timeline.find(shownAt);
   ASSERT_NE(cut, std::string::npos);
-  const float shownWidth = std::stof(timeline.substr(cut + 29));
+  const float shownWidth = std::stof(timeline.substr(cut + shownAt.size()));
   EXPECT_GT(shownWidth, 0.0f);
   EXPECT_LT(shownWidth, 1920.0f);
 }
@@ -265,7 +266,8 @@ TEST_F(TimelineTest, AnEventThatShowsNothingNewSaysWhy) {
       "event goal\n    1.517    shows an empty reminder by Default: nothing to see\n",
       "event goal\n    3.517    shows 'Same' by Default again: it is on the screen already, and "
       "stays\n",
-      "event goal\n    4.517    shows 'Tiny' by Default at a size of nothing: nothing to see\n",
+      "event goal\n    4.517    shows 'Tiny' by Default at 0x0 pixels, under one pixel tall: "
+      "nothing to see\n",
       "plugin loaded\n    5.500  event goal\n    5.500    shows nothing; held back: no kickoff "
       "countdown since the plugin was loaded; the plugin has seen since it was loaded: a goal "
       "replay is playing: no, a kickoff countdown since the plugin was loaded: no;",
@@ -282,6 +284,67 @@ TEST_F(TimelineTest, AnEventThatShowsNothingNewSaysWhy) {
 }  // namespace
 
 namespace {
+
+// Only the empty strip under the letters past the bottom edge is no cut,
+// and a text cut at the side still lists the characters that show though
+// that strip is off the screen.
+TEST_F(TimelineTest, TheStripUnderTheLettersPastTheBottomIsNoCut) {
+  const std::string low =
+      std::string(kMatch) + "> message_position_y 0.95\n> message_scale 8\n> goal_messages ";
+  Play(low + "Drink water\nevent goal\nwait 1\n> goal_messages " +
+       "Drink water Drink water Drink water Drink water\nevent goal\nwait 1\n");
+  const std::string timeline = Finish();
+  const std::size_t whole = timeline.find("sees \"Drink water\" by Default at (");
+  ASSERT_NE(whole, std::string::npos) << timeline;
+  EXPECT_EQ(timeline.substr(whole, timeline.find('\n', whole) - whole).find("cut"),
+            std::string::npos)
+      << timeline;
+  EXPECT_NE(timeline.find("of it shows, \"ater Drink water Drink water Drin\""), std::string::npos)
+      << timeline;
+}
+
+// Text with characters to see is never called empty, and text under one
+// pixel tall is nothing to see, with its size: by each on-screen method,
+// at an event and when a setting shows "Example text!".
+TEST_F(TimelineTest, TinyOrBlankLedTextIsReportedAsAPlayerWouldSeeIt) {
+  struct Case {
+    const char* name;
+    std::string steps;
+    std::vector<std::string> lines;
+    std::vector<std::string> never;
+  };
+  const std::string match = std::string(kMatch) + "> goal_messages \"  two\"\n";
+  const Case cases[] = {
+      {"leading blanks by NewDefault",
+       "> display_message_method NewDefault\n" + match + "event goal\nwait 1\n",
+       {"sees \"  two\" by NewDefault at ("},
+       {"empty", "nothing to see"}},
+      {"NewDefault at message_scale 0",
+       "> display_message_method NewDefault\n" + match + "> message_scale 0\nevent goal\nwait 1\n",
+       {"shows '  two' by NewDefault one pixel high, the overlay's smallest (message_scale 0)"},
+       {"empty"}},
+      {"Example text! by Default at message_scale 0",
+       "> message_scale 0\nwait 1.5\n> display_message_method Default\nwait 1\n",
+       {"shows 'Example text!' by Default at 0x0 pixels, under one pixel tall: nothing to see"},
+       {"sees"}},
+      {"Default a fifth of a pixel tall",
+       "> message_scale 0.01\n" + match + "event goal\nwait 1\n",
+       {"shows '  two' by Default at 0.3x0.2 pixels, under one pixel tall: nothing to see"},
+       {"sees", "empty"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    Play(c.steps);
+    const std::string timeline = Finish();
+    for (const std::string& line : c.lines) {
+      EXPECT_EQ(Count(timeline, line), 1) << line << "\nin\n" << timeline;
+    }
+    for (const std::string& word : c.never) {
+      EXPECT_EQ(timeline.find(word), std::string::npos) << word << "\nin\n" << timeline;
+    }
+  }
+}
 
 // --preview starts from a clean screen, and its steps stand apart from the
 // scenario's.
