@@ -3,12 +3,16 @@
 
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <system_error>
 
 #include "host/console/line_reader.h"
 #include "host/console/quoted.h"
 #include "host/simulated_host.h"
 #include "options.h"
+#include "preview_files.h"
+#include "preview_table.h"
+#include "run_files.h"
 #include "runner.h"
 #include "scenario.h"
 #include "timeline.h"
@@ -106,23 +110,26 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // A preview without a scenario plays none: the player's settings alone.
   const std::string& scenarioPath = options.scenarioPath;
-  std::error_code code;
-  std::ifstream scenarioFile;
-  switch (host::OpenForReading(scenarioPath, scenarioFile, error)) {
-    case host::Opening::Opened:
-      break;
-    case host::Opening::CannotRead:
-      return Fail("cannot read scenario '" + scenarioPath + "': " + error, kFailure);
-    case host::Opening::NotRegularFile:
-      return Fail("cannot read scenario '" + scenarioPath + "': " + error, kBadInput);
-  }
   sim::Scenario scenario;
-  sim::ScenarioError bad;
-  if (!sim::ParseScenario(scenarioFile, scenario, bad)) {
-    std::cerr << host::Printable(scenarioPath) << ':' << bad.line << ": "
-              << host::Printable(bad.reason) << '\n';
-    return kBadInput;
+  scenario.finalScreen = options.screen;
+  if (!scenarioPath.empty()) {
+    std::ifstream scenarioFile;
+    switch (host::OpenForReading(scenarioPath, scenarioFile, error)) {
+      case host::Opening::Opened:
+        break;
+      case host::Opening::CannotRead:
+        return Fail("cannot read scenario '" + scenarioPath + "': " + error, kFailure);
+      case host::Opening::NotRegularFile:
+        return Fail("cannot read scenario '" + scenarioPath + "': " + error, kBadInput);
+    }
+    sim::ScenarioError bad;
+    if (!sim::ParseScenario(scenarioFile, scenario, bad, {}, options.screen)) {
+      std::cerr << host::Printable(scenarioPath) << ':' << bad.line << ": "
+                << host::Printable(bad.reason) << '\n';
+      return kBadInput;
+    }
   }
 
   if (!sim::FramesFit(scenario, options.framesPerSecond, error)) {
@@ -145,6 +152,31 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Nothing the player gave to read is written, and no output over another:
+  // refused before anything is written, the output folder included.
+  {
+    sim::RunFiles files;
+    if (!scenarioPath.empty()) files.reads.push_back({"the scenario", scenarioPath});
+    if (!options.configPath.empty()) files.reads.push_back({"the config file", options.configPath});
+    files.writes.push_back({"the host's config file", options.outputFolder / "config.cfg"});
+    if (!options.transcriptPath.empty() && options.transcriptPath != "-") {
+      files.writes.push_back({"the transcript", options.transcriptPath});
+    }
+    // A scenario may take the same picture twice: its own, taken anew.
+    std::set<std::string> pictures;
+    for (const sim::Step& step : scenario.steps) {
+      if ((step.kind == sim::StepKind::Shot || step.kind == sim::StepKind::SettingsShot) &&
+          pictures.insert(step.text).second) {
+        files.writes.push_back({"the picture", options.outputFolder / step.text});
+      }
+    }
+    if (options.preview) {
+      files.folder = options.outputFolder;
+      files.removes = sim::IsPreviewPictureName;
+    }
+    if (!sim::CheckRunFiles(files, error)) return Fail(error, kBadInput);
+  }
+
   // Everything that will be written is opened before anything plays. The
   // output folder first: it takes the host's config file at the end of every
   // run, and the transcript may be meant to go in it.
@@ -154,13 +186,6 @@ int main(int argc, char** argv) {
   if (options.transcriptPath == "-") {
     transcript = &std::cout;
   } else if (!options.transcriptPath.empty()) {
-    // However it is spelled (a link, "./", another case on a folding file
-    // system), the scenario file itself is never the one overwritten.
-    if (std::filesystem::equivalent(options.transcriptPath, scenarioPath, code)) {
-      return Fail("--transcript '" + options.transcriptPath +
-                      "' is the scenario file itself; it would be overwritten",
-                  kBadInput);
-    }
     // Binary: the same bytes on Windows as on Linux, no CR before each LF.
     transcriptFile.open(options.transcriptPath, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!transcriptFile) {
@@ -186,6 +211,7 @@ int main(int argc, char** argv) {
   hostOptions.modulePath = ModulePath();
   hostOptions.framesPerSecond = options.framesPerSecond;
   hostOptions.renderThread = options.renderThread;
+  hostOptions.screen = options.screen;
   // Each run keeps its own config file, so runs side by side never read each
   // other's settings.
   hostOptions.configFile = options.outputFolder / "config.cfg";
@@ -202,7 +228,13 @@ int main(int argc, char** argv) {
   runner.AddObserver(timeline);
   if (transcript) runner.AddObserver(writer);
 
-  timelineOut << scenarioPath << ": " << host.Screen().X << 'x' << host.Screen().Y << ", "
+  // The screen the run starts with, as the host has it.
+  timelineOut << (scenarioPath.empty()
+                      ? "--preview of " + (options.configPath.empty()
+                                               ? std::string("the default settings")
+                                               : "'" + options.configPath.string() + "'")
+                      : scenarioPath)
+              << ": " << host.Screen().X << 'x' << host.Screen().Y << ", "
               << options.framesPerSecond << " frames per second\n"
               << OverlayFontNote(host) << '\n'
               << SourcesNote(host) << '\n';
@@ -212,11 +244,13 @@ int main(int argc, char** argv) {
 
   if (!played) {
     const int line = runner.FailedLine();
-    std::cerr << scenarioPath;
+    std::cerr << (scenarioPath.empty() ? std::string("tallowmere-sim: --preview")
+                                       : host::Printable(scenarioPath));
     if (line > 0) std::cerr << ':' << line;
     std::cerr << ": " << host::Printable(error) << '\n';
     return kFailure;
   }
+  if (options.preview) timelineOut << '\n' << sim::FormatPreviewSummary(runner.Summary());
   if (!saved) return Fail(exitError, kFailure);
   if (transcript && !transcript->flush()) {
     return Fail("cannot write transcript '" + options.transcriptPath + "'", kFailure);

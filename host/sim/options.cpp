@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/console/quoted.h"
+#include "preview_files.h"
 #include "scenario.h"
 
 namespace sim {
@@ -74,6 +75,13 @@ bool ParseArguments(const std::vector<std::string>& arguments, Options& options,
                 ", not " + host::Quoted(rate);
         return false;
       }
+    } else if (argument == "--screen") {
+      std::string size;
+      if (!value(argument, size)) return false;
+      if (!ParseScreenSize(size, options.screen, error)) {
+        error = "--screen: " + error;
+        return false;
+      }
     } else if (argument.size() > 1 && argument[0] == '-') {
       error = "unknown option " + host::Quoted(argument);
       return false;
@@ -81,11 +89,11 @@ bool ParseArguments(const std::vector<std::string>& arguments, Options& options,
       break;
     }
   }
-  if (i >= arguments.size()) {
-    error = "no scenario file given";
+  if (i >= arguments.size() && !options.preview) {
+    error = "no scenario file given (or --preview to preview the settings without one)";
     return false;
   }
-  options.scenarioPath = arguments[i];
+  if (i < arguments.size()) options.scenarioPath = arguments[i];
   if (i + 1 < arguments.size()) {
     error = host::Quoted(arguments[i + 1]) + " after the scenario file: options go before it";
     return false;
@@ -100,9 +108,12 @@ bool ParseArguments(const std::vector<std::string>& arguments, Options& options,
 
 std::string Usage() {
   return std::string(R"(Usage: tallowmere-sim [options] SCENARIO
+       tallowmere-sim --preview [--config FILE] [--screen WxH] [--out DIR]
 
 Plays a scripted match in the simulated host with the Tallowmere plugin
 loaded, and prints a timeline of what happened and what the player saw.
+With --preview and no scenario, previews a player's settings alone: every
+picture --preview takes, then a table of the player's reminders.
 
 Options:
   --transcript FILE  write every call the plugin made into the host, and every
@@ -117,15 +128,28 @@ Options:
   --out DIR          where `shot` pictures and the host's config file go
                      (default out/)
   --config FILE      start as the game starts with a player's settings: load
-                     the plugin, then run FILE, a config file the host wrote
-                     (DIR/config.cfg), line by line as console input
-  --preview          after the scenario, show "Example text!" by each display
-                     method with the settings as they are, one picture each
-                     (DIR/preview-<Method>.png), and the settings page
-                     (DIR/preview-settings.png); then each of the player's
-                     own reminders by the chosen method, through the plugin
-                     loaded afresh with their settings, one picture each
-                     (DIR/preview-goal-<N>.png, DIR/preview-match-end-<N>.png)
+                     the plugin, then run FILE, a config file the host wrote,
+                     line by line as console input. To start a run from the
+                     config.cfg an earlier run left in DIR, copy it out first
+                     or give the new run another --out: a run never writes a
+                     file it reads
+  --screen WxH       the screen size the run starts with, each side 1 to
+                     )" +
+                     std::to_string(kMaxScreenSide) + R"( (default 1920x1080); a screen step
+                     still changes it
+  --preview          after the scenario, or without one, show "Example
+                     text!" by each display method with the settings as they
+                     are, one picture each (DIR/preview-<Method>.png), and
+                     the settings page (DIR/preview-settings.png), from a
+                     clean screen; then each of the player's own reminders by
+                     the chosen method, through the plugin loaded afresh with
+                     their settings, one picture each (DIR/preview-goal-<N>.png,
+                     DIR/preview-match-end-<N>.png, at most )" +
+                     std::to_string(kMaxPicturedReminders) + R"( a list), and a
+                     table of them: picture, whole or cut and what shows, the
+                     characters lost, a setting that stops it in the game.
+                     Pictures an earlier preview left in DIR (those names
+                     only) are removed first
   --render-thread    draw the GUI side (the overlay window, the host's
                      Dear ImGui frame) on a render thread of its own, as the
                      game does, while events, timers, the canvas and the
@@ -187,9 +211,11 @@ text (a NUL byte, or no line of UTF-8). A run draws at most )" +
 waits (an hour at 1000 frames per second): a scenario that waits longer in
 all at its frame rate is a bad input.
 
-Exit status: 0 on success, 2 for a bad scenario or bad arguments (a
-transcript that would overwrite the scenario among them, a config file or a
-settings page over its limit or not text), 1 for any other failure (a file
+Exit status: 0 on success, 2 for a bad scenario or bad arguments (among them
+an output that is a file the run reads, such as --config DIR/config.cfg or a
+transcript naming the scenario or the config, however it is spelled or
+linked; two outputs that are one file; a config file or a settings page over
+its limit or not text), refused before anything is written, 1 for any other failure (a file
 that cannot be read or written, the timeline included, a plugin that does not
 load, a call that broke the host's thread contract).
 )");

@@ -2,7 +2,9 @@
 // and why nothing new shows when an event or a setting should have put
 // something up.
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "host/console/numbers.h"
 #include "host/console/quoted.h"
@@ -34,6 +36,7 @@ void Runner::Observe() {
   ui_.Collect(host_);
   Screen next = LookAt(host_, ui_, now, screen_);
   if (awaitingSight_) CheckAwaitedSight(next);
+  NoteNewUnseen(next);
   if (SameView(next, screen_)) return;
   screen_ = std::move(next);
   for (RunObserver* observer : observers_) observer->OnScreen(now, screen_);
@@ -43,6 +46,7 @@ void Runner::CheckAwaitedSight(const Screen& next) {
   for (const VisibleMessage& message : next.messages) {
     if (message.since >= eventTime_) {
       awaitingSight_ = false;
+      unseenLooks_ = 0;
       return;
     }
   }
@@ -50,25 +54,19 @@ void Runner::CheckAwaitedSight(const Screen& next) {
   awaitingSight_ = false;
   std::string note;
   for (const UnseenText& unseen : next.unseen) {
-    switch (unseen.why) {
-      case UnseenText::Why::FirstFrame:
-        // Shown from the window's second frame on: look again then.
-        awaitingSight_ = true;
-        eventFrame_ = host_.FrameCount();
-        return;
-      case UnseenText::Why::Blank:
-        note = "shows an empty reminder by " + unseen.method + ": nothing to see";
-        break;
-      case UnseenText::Why::NoSize:
-        note = "shows " + host::Quoted(unseen.text) + " by " + unseen.method +
-               " at a size of nothing: nothing to see";
-        break;
-      case UnseenText::Why::OffScreen:
-        note = "shows a reminder by " + unseen.method + " in a window at (" +
-               host::FormatPixels(unseen.rect.x) + ", " + host::FormatPixels(unseen.rect.y) +
-               "), off the screen: nothing to see";
-        break;
+    if (unseen.why == UnseenText::Why::FirstFrame ||
+        (unseen.why == UnseenText::Why::NotYetDrawn && unseenLooks_ < kUnseenLooks)) {
+      // Drawn from a later frame: look again then.
+      ++unseenLooks_;
+      awaitingSight_ = true;
+      eventFrame_ = host_.FrameCount();
+      return;
     }
+    note = unseen.why == UnseenText::Why::NotYetDrawn
+               ? "shows " + host::Quoted(unseen.text) + " by " + unseen.method +
+                     ", and none of it is drawn: nothing to see"
+               : DescribeUnseen(unseen);
+    unseenNoted_.push_back(unseen);
   }
   if (note.empty()) {
     for (const VisibleMessage& message : next.messages) {
@@ -78,8 +76,34 @@ void Runner::CheckAwaitedSight(const Screen& next) {
     }
   }
   if (note.empty()) note = "shows nothing; " + SilenceReport(host_, eventTrigger_, eventHeard_);
+  unseenLooks_ = 0;
   // Written straight to the observers: Note would look at the screen again.
   for (RunObserver* observer : observers_) observer->OnNote(host_.Time().Now(), note);
+}
+
+// Text that leaves no mark without an event that awaited it ("Example
+// text!" at message_scale 0, say) is noted once while it stays.
+void Runner::NoteNewUnseen(const Screen& next) {
+  std::vector<UnseenText> still;
+  for (const UnseenText& unseen : next.unseen) {
+    const auto same = [&unseen](const UnseenText& noted) {
+      return noted.method == unseen.method && noted.text == unseen.text && noted.why == unseen.why;
+    };
+    const bool noted = std::any_of(unseenNoted_.begin(), unseenNoted_.end(), same);
+    if (noted) {
+      still.push_back(unseen);
+      continue;
+    }
+    if (awaitingSight_ || unseen.why == UnseenText::Why::Blank ||
+        unseen.why == UnseenText::Why::FirstFrame || unseen.why == UnseenText::Why::NotYetDrawn) {
+      continue;
+    }
+    still.push_back(unseen);
+    for (RunObserver* observer : observers_) {
+      observer->OnNote(host_.Time().Now(), DescribeUnseen(unseen));
+    }
+  }
+  unseenNoted_ = std::move(still);
 }
 
 void Runner::CheckDisplayMethod() {

@@ -2,6 +2,7 @@
 // player's own reminders, pictured one by one.
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -11,7 +12,10 @@
 #include "event_names.h"
 #include "host/console/quoted.h"
 #include "host/simulated_host.h"
+#include "preview_files.h"
+#include "preview_table.h"
 #include "runner.h"
+#include "silence.h"
 
 namespace sim {
 
@@ -25,12 +29,51 @@ constexpr double kPreviewSettle = 0.25;
 constexpr double kReminderSeconds = 4.5;
 const std::string kPreviewMark = "preview: ";
 
-// How many items a message list's text holds, as the plugin splits it: at
-// each comma, nothing trimmed, and no empty item after a trailing comma.
-int ListItems(const std::string& text) {
-  if (text.empty()) return 0;
-  const auto commas = std::count(text.begin(), text.end(), ',');
-  return static_cast<int>(commas) + 1 - (text.back() == ',' ? 1 : 0);
+// A message list's items as the plugin splits it: at each comma (inside
+// quotes too), nothing trimmed, and no empty item after a trailing comma.
+std::vector<std::string> ListItems(const std::string& text) {
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t comma = text.find(',', start);
+    items.push_back(
+        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return items;
+}
+
+// The notes that hold for a whole list, or for the preview itself, as plain
+// words: a list whose switch is off never shows, an empty list still puts
+// up an empty reminder, and combining is set aside.
+std::vector<std::string> ListNotes(const std::function<std::string(const std::string&)>& valueOf) {
+  std::vector<std::string> notes;
+  struct List {
+    const char* variable;
+    const char* switchVariable;
+    const char* event;
+  };
+  for (const List& list :
+       {List{"goal_messages", "show_goal_messages", "goal"},
+        List{"game_finished_messages", "show_game_finished_messages", "match end"}}) {
+    if (valueOf(list.switchVariable) == "0") {
+      notes.push_back(std::string(list.switchVariable) + " is 0: in the game, the " + list.event +
+                      " reminders never show; the preview shows them as if it were 1");
+    }
+    if (valueOf(list.variable).empty()) {
+      notes.push_back(std::string(list.variable) + " is empty: at every " + list.event +
+                      " the game still shows a reminder with no text: an empty toast by "
+                      "Notification, an empty chat line by Chat, and nothing to see by Default "
+                      "or NewDefault");
+    }
+  }
+  if (valueOf("combine_messages") != "0" && !valueOf("combine_messages").empty()) {
+    notes.push_back("combine_messages is " + valueOf("combine_messages") +
+                    ": in the game each event picks from both lists; the preview sets it aside "
+                    "and shows each list at its own event");
+  }
+  return notes;
 }
 
 Step PreviewStep(StepKind kind, const std::string& text, const std::string& source) {
@@ -62,11 +105,24 @@ bool Runner::Preview(std::string& error) {
   // The previews start from a clean screen: no toast or chat line of the
   // scenario shows in their pictures. Their steps are marked as the
   // preview's, apart from the scenario's own.
+  summary_ = PreviewSummary{};
+  // Pictures an earlier preview left would stand beside this one's.
+  int removed = 0;
+  if (!RemoveOldPreviewPictures(outputFolder_, removed, error)) return false;
+  if (removed > 0) {
+    Note("--preview: removed " + std::to_string(removed) + " picture" + (removed == 1 ? "" : "s") +
+         " an earlier preview left in " + outputFolder_.string());
+  }
   Observe();
   ui_.Clear();
   Note("--preview: \"Example text!\" by each display method, from a clean screen");
-  // Past the plugin's first second, when it starts showing messages.
+  // Past the plugin's first second, when it starts showing messages, and
+  // until a reminder still on the screen by Default or NewDefault has gone:
+  // the settings picture is of a clean screen too.
   host_.Advance(1.0 + kPreviewSettle);
+  for (double waited = 0.0; waited < kReminderSeconds && OnScreenTextShows(); waited += 0.25) {
+    host_.Advance(0.25);
+  }
   // The settings page first, greyed as the player's own method has it.
   Step page;
   page.kind = StepKind::SettingsShot;
@@ -114,12 +170,25 @@ bool Runner::PreviewReminders(std::string& error) {
     }
     return std::string();
   };
-  const int goals = ListItems(valueOf("goal_messages"));
-  const int ends = ListItems(valueOf("game_finished_messages"));
+  const std::vector<std::string> goalItems = ListItems(valueOf("goal_messages"));
+  const std::vector<std::string> endItems = ListItems(valueOf("game_finished_messages"));
+  const int goals = static_cast<int>(goalItems.size());
+  const int ends = static_cast<int>(endItems.size());
+  summary_.notes = ListNotes(valueOf);
+  for (const std::string& note : summary_.notes) Note("--preview: " + note);
   if (goals + ends == 0) {
     Note("--preview: the reminder lists are empty: no reminder of the player's to show");
     return true;
   }
+  // What stops a list in the game, whatever its items say.
+  const auto stoppedBy = [&](const char* switchVariable) {
+    if (valueOf(switchVariable) == "0") return std::string(switchVariable) + " 0";
+    const std::string method = valueOf(kMethodCvar);
+    if (!DisplayMethodProblem(method).empty()) {
+      return std::string(kMethodCvar) + " " + host::Quoted(method) + ", which names no method";
+    }
+    return std::string();
+  };
   Note("--preview: the player's " + std::to_string(goals) + " goal and " + std::to_string(ends) +
        " match-end reminders by " + host::Quoted(valueOf(kMethodCvar)) +
        ", each from a clean screen, through the plugin loaded afresh with the player's "
@@ -160,11 +229,22 @@ bool Runner::PreviewReminders(std::string& error) {
   const std::string goal = *ResolveEventName("goal");
   const std::string countdown = *ResolveEventName("countdown");
   const std::string matchEnded = *ResolveEventName("match_ended");
+  const auto notPictured = [&](const char* list, int item, const std::string& text,
+                               const char* switchVariable) {
+    ReminderRow row;
+    row.list = list;
+    row.item = item;
+    row.text = text;
+    row.sight = ReminderRow::Sight::NotPictured;
+    row.stoppedBy = stoppedBy(switchVariable);
+    summary_.rows.push_back(std::move(row));
+  };
   const auto show = [&](const std::string& event, const std::string& what, int item, int items,
                         const std::string& picture) {
     Observe();
     ui_.Clear();
     const std::string number = std::to_string(item) + " of " + std::to_string(items);
+    const double eventTime = host_.Time().Now();
     if (!Run(PreviewStep(StepKind::Event, event,
                          "event " + ShortEventName(event) + " (" + what + " " + number + ")"),
              error)) {
@@ -172,20 +252,46 @@ bool Runner::PreviewReminders(std::string& error) {
     }
     host_.Advance(kPreviewSettle);
     if (!Run(PreviewStep(StepKind::Shot, picture, "shot " + picture), error)) return false;
+    const bool goalList = event == goal;
+    ReminderRow row = ReadReminder(screen_, eventTime, host_.Interface().WindowFont(),
+                                   host_.Interface().CanvasFont());
+    row.list = goalList ? "goal" : "match end";
+    row.item = item;
+    row.text = (goalList ? goalItems : endItems)[static_cast<std::size_t>(item - 1)];
+    row.picture = picture;
+    row.stoppedBy = stoppedBy(goalList ? "show_goal_messages" : "show_game_finished_messages");
+    summary_.rows.push_back(std::move(row));
     // Until the reminder has gone: the next one is seen on its own.
     host_.Advance(kReminderSeconds);
     return true;
   };
   bool ok = Run(PreviewStep(StepKind::Event, countdown, "event countdown"), error);
   for (int item = 1; ok && item <= goals; ++item) {
+    if (item > kMaxPicturedReminders) {
+      notPictured("goal", item, goalItems[static_cast<std::size_t>(item - 1)],
+                  "show_goal_messages");
+      continue;
+    }
     ok = show(goal, "goal reminder", item, goals, "preview-goal-" + std::to_string(item) + ".png");
   }
   for (int item = 1; ok && item <= ends; ++item) {
+    if (item > kMaxPicturedReminders) {
+      notPictured("match end", item, endItems[static_cast<std::size_t>(item - 1)],
+                  "show_game_finished_messages");
+      continue;
+    }
     ok = Run(PreviewStep(StepKind::Event, countdown, "event countdown"), error) &&
          show(matchEnded, "match-end reminder", item, ends,
               "preview-match-end-" + std::to_string(item) + ".png");
   }
   if (!ok) return false;
+  for (const int items : {goals, ends}) {
+    if (items > kMaxPicturedReminders) {
+      summary_.notes.push_back("a list of " + std::to_string(items) + " reminders: the first " +
+                               std::to_string(kMaxPicturedReminders) +
+                               " are pictured, and the rest are listed without pictures");
+    }
+  }
   Observe();
   ui_.Clear();
   // The player's own picking and switches, as the game will start with them.
@@ -201,6 +307,17 @@ bool Runner::PreviewReminders(std::string& error) {
   game.playlist = playlist;
   Observe();
   return true;
+}
+
+}  // namespace sim
+
+namespace sim {
+
+bool Runner::OnScreenTextShows() const {
+  for (const VisibleMessage& message : screen_.messages) {
+    if (message.method == "Default" || message.method == "NewDefault") return true;
+  }
+  return false;
 }
 
 }  // namespace sim

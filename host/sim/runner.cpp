@@ -160,6 +160,7 @@ void Runner::RunEvent(const Step& step) {
     return;
   }
   awaitingSight_ = true;
+  unseenLooks_ = 0;
   eventTime_ = host_.Time().Now();
   eventFrame_ = host_.FrameCount();
   // A toast or a chat line is on the screen at once; text waits for a frame.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game_ui.h"
+#include "preview_table.h"
 #include "run_observer.h"
 #include "scenario.h"
 #include "screen.h"
@@ -53,6 +54,8 @@ class Runner {
   int FailedLine() const { return failedLine_; }
   const Screen& CurrentScreen() const { return screen_; }
   const GameUi& Ui() const { return ui_; }
+  // What the last Preview found: a row per reminder and its plain notes.
+  const PreviewSummary& Summary() const { return summary_; }
 
  private:
   bool Run(const Step& step, std::string& error);
@@ -73,6 +76,7 @@ class Runner {
   // After an event that put something up: says so when the frame shows
   // nothing new (an empty reminder, text of no size, the same reminder).
   void CheckAwaitedSight(const Screen& next);
+  void NoteNewUnseen(const Screen& next);
   // Says so when display_message_method has been set, since the last look,
   // to a value that names no method: the plugin takes it and shows nothing.
   void CheckDisplayMethod();
@@ -80,6 +84,8 @@ class Runner {
   void ForgetDisplayMethod() { methodSeen_ = nullptr; }
   void AfterFrame();
   void Note(const std::string& note);
+  // Text by Default or NewDefault is on the screen.
+  bool OnScreenTextShows() const;
 
   // The plugin's variable that names the display method.
   static constexpr const char* kMethodCvar = "display_message_method";
@@ -108,6 +114,12 @@ class Runner {
   const host::ConsoleVariable* methodSeen_ = nullptr;
   std::uint64_t methodStores_ = 0;
   bool finished_ = false;
+  PreviewSummary summary_;
+  // Unseen text already noted, while it stays; and how many frames an
+  // awaited text not drawn yet has been looked at again.
+  std::vector<UnseenText> unseenNoted_;
+  int unseenLooks_ = 0;
+  static constexpr int kUnseenLooks = 3;
 };
 
 }  // namespace sim

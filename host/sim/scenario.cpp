@@ -225,14 +225,8 @@ class LineParser {
   bool Screen(const std::vector<std::string>& arguments) {
     step_.kind = StepKind::Screen;
     if (!Arguments(arguments, 1, "screen WIDTHxHEIGHT")) return false;
-    const std::string& size = arguments[0];
-    const std::size_t cross = size.find_first_of("xX");
-    if (cross == std::string::npos || !ParseSide(size.substr(0, cross), step_.size.X) ||
-        !ParseSide(size.substr(cross + 1), step_.size.Y)) {
-      return Fail(Quoted(size) + " is not a screen size such as 1920x1080 (sides 1 to " +
-                  std::to_string(kMaxScreenSide) + ")");
-    }
-    return true;
+    std::string reason;
+    return ParseScreenSize(arguments[0], step_.size, reason) || Fail(reason);
   }
 
   // Only a plain file name: a scenario passed around must not be able to
@@ -365,6 +359,17 @@ bool FramesFit(const Scenario& scenario, int framesPerSecond, std::string& reaso
   return false;
 }
 
+bool ParseScreenSize(const std::string& text, Vector2& size, std::string& reason) {
+  const std::size_t cross = text.find_first_of("xX");
+  if (cross != std::string::npos && ParseSide(text.substr(0, cross), size.X) &&
+      ParseSide(text.substr(cross + 1), size.Y)) {
+    return true;
+  }
+  reason = Quoted(text) + " is not a screen size such as 1920x1080 (sides 1 to " +
+           std::to_string(kMaxScreenSide) + ")";
+  return false;
+}
+
 bool PictureFits(Vector2 screen, std::string& reason) {
   const long long pixels = static_cast<long long>(screen.X) * screen.Y;
   if (screen.X <= kMaxPictureSide && screen.Y <= kMaxPictureSide && pixels <= kMaxPicturePixels) {
@@ -377,7 +382,7 @@ bool PictureFits(Vector2 screen, std::string& reason) {
 }
 
 bool ParseScenario(std::istream& input, Scenario& scenario, ScenarioError& error,
-                   const ScenarioLimits& limits) {
+                   const ScenarioLimits& limits, Vector2 startScreen) {
   scenario = Scenario{};
   std::streambuf* buffer = input.rdbuf();
   if (!buffer) {
@@ -386,7 +391,7 @@ bool ParseScenario(std::istream& input, Scenario& scenario, ScenarioError& error
   }
   host::LineReader lines(*buffer, host::LineLimits{"scenario", limits.fileBytes, limits.lineBytes});
   std::string line;
-  Vector2 screen{kDefaultScreenWidth, kDefaultScreenHeight};
+  Vector2 screen = startScreen;
   while (lines.Next(line)) {
     const int number = lines.Number();
     const std::string body = TrimLeft(line);

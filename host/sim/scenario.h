@@ -103,7 +103,14 @@ constexpr std::size_t kMaxFileNameBytes = 255;
 // Reads a whole scenario. On the first bad line returns false with that
 // line's number and the reason; nothing has been run by then. A UTF-8 byte
 // order mark before the first line is skipped.
+// `startScreen` is the screen the run starts with, for the shots taken
+// before a screen step.
 bool ParseScenario(std::istream& input, Scenario& scenario, ScenarioError& error,
-                   const ScenarioLimits& limits = {});
+                   const ScenarioLimits& limits = {},
+                   Vector2 startScreen = {kDefaultScreenWidth, kDefaultScreenHeight});
+
+// "2560x1440" as a screen size, each side 1 to kMaxScreenSide, as a screen
+// step takes it; false with the reason.
+bool ParseScreenSize(const std::string& text, Vector2& size, std::string& reason);
 
 }  // namespace sim

@@ -1,8 +1,12 @@
 #include "screen.h"
 
+#include <imgui.h>
+
 #include <algorithm>
 #include <cmath>
 
+#include "host/console/numbers.h"
+#include "host/console/quoted.h"
 #include "host/drawing/glyphs.h"
 #include "host/simulated_host.h"
 #include "text_cut.h"
@@ -14,6 +18,9 @@ namespace {
 bool HasInk(const std::string& text) {
   return text.find_first_not_of(" \t\r\n") != std::string::npos;
 }
+
+// Within a hundredth of a pixel of one: the overlay's smallest text.
+constexpr float kOnePixel = 1.01f;
 
 bool IsOverlay(const std::string& method) {
   return method == "NewDefault";
@@ -47,7 +54,7 @@ bool SameArea(const Rect& a, const Rect& b) {
 // clip rectangle, of that window: Dear ImGui keeps a window's size inside
 // the display, so text wider than the screen is cut at the window's edge
 // before it reaches the screen's.
-void SetShownPart(VisibleMessage& message, Vector2 screen, const Rect* window) {
+void SetShownPart(VisibleMessage& message, Vector2 screen, const Rect* window, const ImFont* font) {
   const float width = static_cast<float>(screen.X);
   const float height = static_cast<float>(screen.Y);
   const Rect onScreen = Intersection(message.rect, 0.0f, 0.0f, width, height);
@@ -56,6 +63,17 @@ void SetShownPart(VisibleMessage& message, Vector2 screen, const Rect* window) {
     message.cut = "off the screen";
     return;
   }
+  // A box cut only where its letters put no ink (the strip under them, a
+  // blank's width) shows the text whole.
+  const float lines =
+      1.0f + static_cast<float>(std::count(message.text.begin(), message.text.end(), '\n'));
+  const Rect ink =
+      InkRect(font, message.rect.height / lines, message.text, message.rect.x, message.rect.y);
+  const auto inkInside = [&ink](const Rect& area) {
+    return !IsEmpty(ink) &&
+           SameArea(Intersection(ink, area.x, area.y, area.x + area.width, area.y + area.height),
+                    ink);
+  };
   if (window) {
     message.shown = Intersection(onScreen, window->x, window->y, window->x + window->width,
                                  window->y + window->height);
@@ -63,12 +81,14 @@ void SetShownPart(VisibleMessage& message, Vector2 screen, const Rect* window) {
       message.cut = "outside its window";
       return;
     }
-    if (!SameArea(message.shown, onScreen)) {
-      message.cut = "cut at the window's edge, which Dear ImGui keeps inside the screen";
+    if (!SameArea(message.shown, onScreen) && !inkInside(*window)) {
+      message.cut = "cut at the overlay's edge: the overlay never reaches past the screen";
       return;
     }
   }
-  if (!SameArea(onScreen, message.rect)) message.cut = "cut at the screen's edge";
+  if (!SameArea(onScreen, message.rect) && !inkInside(Rect{0.0f, 0.0f, width, height})) {
+    message.cut = "cut at the screen's edge";
+  }
 }
 
 // Which characters of an on-screen text that is cut stand wholly in the part
@@ -105,7 +125,37 @@ VisibleMessage Sight(const char* method, const std::string& text, const Rect& re
   return message;
 }
 
+Vector2 DrawnScreenSize(host::SimulatedHost& host) {
+  const ImDrawData* frame = host.LastDrawData();
+  if (!frame || !frame->Valid) return host.Screen();
+  return Vector2{static_cast<int>(frame->DisplaySize.x), static_cast<int>(frame->DisplaySize.y)};
+}
+
 }  // namespace
+
+std::string DescribeUnseen(const UnseenText& unseen) {
+  switch (unseen.why) {
+    case UnseenText::Why::Blank:
+      return "shows an empty reminder by " + unseen.method + ": nothing to see";
+    case UnseenText::Why::NoSize:
+      if (IsOverlay(unseen.method)) {
+        return "shows " + host::Quoted(unseen.text) +
+               " by NewDefault one pixel high, the overlay's smallest (message_scale 0), and "
+               "none of it is drawn: nothing to see";
+      }
+      return "shows " + host::Quoted(unseen.text) + " by " + unseen.method + " at " +
+             host::FormatPixels(unseen.rect.width) + "x" + host::FormatPixels(unseen.rect.height) +
+             " pixels, under one pixel tall: nothing to see";
+    case UnseenText::Why::OffScreen:
+      return "shows a reminder by " + unseen.method + " in a window at (" +
+             host::FormatPixels(unseen.rect.x) + ", " + host::FormatPixels(unseen.rect.y) +
+             "), off the screen: nothing to see";
+    case UnseenText::Why::FirstFrame:
+    case UnseenText::Why::NotYetDrawn:
+      break;
+  }
+  return {};
+}
 
 const char* FontOf(const std::string& method) {
   if (method == "Default") return "the canvas font";
@@ -135,19 +185,24 @@ bool SameView(const Screen& a, const Screen& b) {
 Screen LookAt(host::SimulatedHost& host, const GameUi& ui, double now, const Screen& previous) {
   Screen screen;
   host::Gui& gui = host.Interface();
-  const Vector2 size = host.Screen();
+  // What is on the screen was drawn at the size of the last frame: a screen
+  // step changes the size at once, but the text in view keeps the place and
+  // the bounds it was laid out in until the next frame lays it out again.
+  const Vector2 size = DrawnScreenSize(host);
   for (const host::CanvasString& drawn : host.ScreenCanvas().Strings()) {
-    // Blank text, or text scaled to nothing, leaves no mark.
+    // Blank text, or text under one pixel tall, leaves no mark a player
+    // can read.
     const bool blank = !HasInk(drawn.text);
-    if (blank || !(drawn.size.X > 0.0f && drawn.size.Y > 0.0f)) {
+    if (blank || !(drawn.size.X > 0.0f && drawn.size.Y >= 1.0f)) {
       screen.unseen.push_back(UnseenText{
-          "Default", drawn.text, blank ? UnseenText::Why::Blank : UnseenText::Why::NoSize, {}});
+          "Default", drawn.text, blank ? UnseenText::Why::Blank : UnseenText::Why::NoSize,
+          Rect{drawn.position.X, drawn.position.Y, drawn.size.X, drawn.size.Y}});
       continue;
     }
     VisibleMessage message = Sight(
         "Default", drawn.text, Rect{drawn.position.X, drawn.position.Y, drawn.size.X, drawn.size.Y},
         now, gui.CanvasFont(), drawn.text);
-    SetShownPart(message, size, nullptr);
+    SetShownPart(message, size, nullptr, gui.CanvasFont());
     SetShownText(message, gui.CanvasFont());
     screen.messages.push_back(std::move(message));
   }
@@ -167,15 +222,24 @@ Screen LookAt(host::SimulatedHost& host, const GameUi& ui, double now, const Scr
                       overlay.clipMaxY - overlay.windowY};
     VisibleMessage message =
         Sight("NewDefault", overlay.text, box, now, gui.WindowFont(), overlay.text);
-    SetShownPart(message, size, overlay.visible ? &window : nullptr);
+    SetShownPart(message, size, overlay.visible ? &window : nullptr, gui.WindowFont());
     SetShownText(message, gui.WindowFont());
     screen.messages.push_back(std::move(message));
   } else if (overlay.drawn) {
     UnseenText unseen{"NewDefault", overlay.text, UnseenText::Why::Blank, {}};
-    if (overlay.hidden) unseen.why = UnseenText::Why::FirstFrame;
-    if (overlay.offScreen) {
+    const Rect box{overlay.boxX, overlay.boxY, overlay.boxWidth, overlay.boxHeight};
+    if (overlay.hidden) {
+      unseen.why = UnseenText::Why::FirstFrame;
+    } else if (overlay.offScreen) {
       unseen.why = UnseenText::Why::OffScreen;
       unseen.rect = Rect{overlay.windowX, overlay.windowY, 0.0f, 0.0f};
+    } else if (HasInk(overlay.text)) {
+      // Text with something to draw that drew nothing: at message_scale 0
+      // the overlay's text is one pixel high, and nothing of it is drawn;
+      // otherwise the window still has the size of the text before it (an
+      // empty one, say) and fits the new text from the next frame.
+      unseen.rect = box;
+      unseen.why = box.height <= kOnePixel ? UnseenText::Why::NoSize : UnseenText::Why::NotYetDrawn;
     }
     screen.unseen.push_back(std::move(unseen));
   }

@@ -33,14 +33,16 @@ struct VisibleMessage {
   std::string shownText;
 };
 
-// Text the plugin drew this frame that leaves no mark: blank, or scaled to
-// nothing.
+// Text the plugin drew this frame that leaves no mark: blank, under one
+// pixel tall (or the overlay's one pixel, of which nothing is drawn), off
+// the screen, or not drawn yet: on a new window's first frame, or in a
+// window still of the size of the text before.
 struct UnseenText {
-  enum class Why { Blank, NoSize, OffScreen, FirstFrame };
+  enum class Why { Blank, NoSize, OffScreen, FirstFrame, NotYetDrawn };
   std::string method;
   std::string text;
   Why why = Why::Blank;
-  Rect rect;  // off the screen: where it lies
+  Rect rect;  // its box; off the screen, where it lies
 };
 
 // Everything visible at one moment, in the order it appeared.
@@ -48,6 +50,11 @@ struct Screen {
   std::vector<VisibleMessage> messages;
   std::vector<UnseenText> unseen;
 };
+
+// What a player sees of text that leaves no mark, as the timeline says it:
+// "shows 'Tiny' by Default at 0.3x0.2 pixels, under one pixel tall: nothing
+// to see". Empty for text not drawn yet, which is looked at again.
+std::string DescribeUnseen(const UnseenText& unseen);
 
 // The words for the font each method is drawn with here: "the overlay's
 // font".

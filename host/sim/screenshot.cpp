@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "host/drawing/imgui_compat.h"
@@ -65,6 +66,51 @@ void PaintChat(ImDrawList& list, ImFont* font, const std::vector<UiMessage>& vis
             rowMin, rowMax);
     AddText(list, font, ImVec2(line.textX, line.textY), kWhite, line.text, rowMin, rowMax);
   }
+}
+
+// The game's renderer draws a list of more than 65536 vertices, which Dear
+// ImGui splits by ImDrawCmd::VtxOffset; the OpenGL2 backend draws every
+// list from its first vertex and each command's indices in turn. So each
+// run of commands with one offset becomes a list of its own, its vertices
+// starting at that offset: the same triangles, in the same order.
+void SplitAtVertexOffsets(std::vector<ImDrawList*>& lists,
+                          std::vector<std::unique_ptr<ImDrawList>>& made) {
+  std::vector<ImDrawList*> split;
+  for (ImDrawList* list : lists) {
+    const bool offset = std::any_of(list->CmdBuffer.begin(), list->CmdBuffer.end(),
+                                    [](const ImDrawCmd& cmd) { return cmd.VtxOffset != 0; });
+    if (!offset) {
+      split.push_back(list);
+      continue;
+    }
+    ImDrawList* part = nullptr;
+    unsigned int partOffset = 0;
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      if (!part || cmd.VtxOffset != partOffset) {
+        made.push_back(std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData()));
+        part = made.back().get();
+        part->Flags = list->Flags;
+        partOffset = cmd.VtxOffset;
+        split.push_back(part);
+      }
+      ImDrawCmd copy = cmd;
+      copy.VtxOffset = 0;
+      copy.IdxOffset = static_cast<unsigned int>(part->IdxBuffer.Size);
+      unsigned int highest = 0;
+      for (unsigned int i = 0; i < cmd.ElemCount; ++i) {
+        const ImDrawIdx index = list->IdxBuffer[static_cast<int>(cmd.IdxOffset + i)];
+        part->IdxBuffer.push_back(index);
+        highest = std::max<unsigned int>(highest, index);
+      }
+      // The vertices the command reaches, from the part's offset on.
+      const int needed = cmd.ElemCount > 0 ? static_cast<int>(highest) + 1 : 0;
+      for (int v = part->VtxBuffer.Size; v < needed; ++v) {
+        part->VtxBuffer.push_back(list->VtxBuffer[static_cast<int>(partOffset) + v]);
+      }
+      part->CmdBuffer.push_back(copy);
+    }
+  }
+  lists = std::move(split);
 }
 
 }  // namespace
@@ -158,6 +204,8 @@ bool ScreenshotComposer::Compose(host::SimulatedHost& host, const GameUi& ui, do
     composed.TotalVtxCount += decorations.VtxBuffer.Size;
     composed.TotalIdxCount += decorations.IdxBuffer.Size;
   }
+  std::vector<std::unique_ptr<ImDrawList>> splitLists;
+  SplitAtVertexOffsets(lists, splitLists);
   composed.CmdLists = lists.data();
   composed.CmdListsCount = static_cast<int>(lists.size());
   if (!rasterizer_) rasterizer_ = std::make_unique<host::OffscreenRasterizer>();

@@ -31,6 +31,12 @@ struct TextCut {
 TextCut CutText(const ImFont* font, float pixels, const std::string& text, float x, float y,
                 const Rect& clip);
 
+// Where `text`'s glyphs put ink, drawn in `font` at `pixels` a line from
+// (`x`, `y`): the union of their quads. A line box is taller than its
+// letters (the strip under them is empty), so a text is cut only where its
+// ink is. Empty (no width) when nothing is drawn or there is no font.
+Rect InkRect(const ImFont* font, float pixels, const std::string& text, float x, float y);
+
 // The cut as the timeline and the transcript say it: "41 of 57 characters
 // show; line 2 shows only its top 6 of 16 pixels".
 std::string DescribeCut(const TextCut& cut);

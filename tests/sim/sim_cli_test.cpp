@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 #include "screenshot.h"
@@ -120,6 +121,14 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
        unloads + ": --preview needs the plugin loaded",
        true},
       {"no scenario", {}, 2, "no scenario file given"},
+      {"screen too large",
+       {"--screen", "16385x10", plain},
+       2,
+       "--screen: '16385x10' is not a screen size"},
+      {"preview screen too large to picture",
+       {"--preview", "--screen", "9000x9000", "--out", (folder_.Path() / "huge-previews").string()},
+       2,
+       "a picture of 9000x9000 is larger than a shot may be"},
       {"unknown option", {"--colour", plain}, 2, "unknown option '--colour'"},
       {"missing config", {"--config", missing, plain}, 1, "cannot read config '" + missing},
       {"config is a folder", {"--config", folder_.Path().string(), plain}, 1, "cannot read config"},
@@ -137,10 +146,6 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
        {"--config", "/dev/zero", plain},
        2,
        "tallowmere-sim: cannot read config '/dev/zero': it is a character device"},
-      {"transcript onto the scenario itself",
-       {"--transcript", (folder_.Path() / "." / "plain.scenario").string(), plain},
-       2,
-       "is the scenario file itself"},
       {"preview larger than a picture may be",
        {"--preview", "--out", (folder_.Path() / "huge-previews").string(), huge},
        2,
@@ -175,6 +180,148 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
     GTEST_SKIP() << "not run: " << needPictures << "; "
                  << sim::ScreenshotComposer::WhyUnavailable();
   }
+}
+
+// A file given to read is never written, nor one output over another,
+// however the two are spelled or linked: the run is refused with status 2
+// before anything is written, and every input keeps its bytes.
+TEST_F(SimProgramTest, NoFileGivenToReadIsWrittenAndNoOutputOverAnother) {
+  const std::filesystem::path root = folder_.Path();
+  const std::string plain = Write("plain.scenario", "wait 0.1\n");
+  const std::string shoots = Write("shoots.scenario", "wait 0.1\nshot t.png\n");
+  const std::string players = "goal_messages \"Stand up!\"\n// a comment\nbind F1 \"x\"\n";
+  const std::string mine = Write("mine.cfg", players);
+  for (const char* folder : {"given", "hard", "soft", "shot", "old"}) {
+    std::filesystem::create_directories(root / folder);
+  }
+  std::ofstream(root / "given" / "config.cfg") << players;
+  std::filesystem::create_hard_link(mine, root / "hard" / "config.cfg");
+  std::filesystem::create_symlink(mine, root / "soft" / "config.cfg");
+  std::ofstream(root / "old" / "preview-goal-1.png") << players;
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const std::string given = (root / "given" / "config.cfg").string();
+  const Case cases[] = {
+      {"the config in the output folder",
+       {"--out", (root / "given").string(), "--config", given, plain},
+       "the host's config file '" + (root / "given" / "config.cfg").string() +
+           "' is the config file '" + given + "', which this run reads and never writes"},
+      {"spelled another way",
+       {"--out", (root / "given" / ".").string(), "--config",
+        (root / "given" / "." / "config.cfg").string(), plain},
+       "which this run reads and never writes"},
+      {"a hard link to the config",
+       {"--out", (root / "hard").string(), "--config", mine, plain},
+       "is the config file '" + mine + "'"},
+      {"a symbolic link to the config",
+       {"--out", (root / "soft").string(), "--config", mine, plain},
+       "is the config file '" + mine + "'"},
+      {"the transcript onto the config",
+       {"--transcript", mine, "--config", mine, "--out", (root / "o1").string(), plain},
+       "the transcript '" + mine + "' is the config file"},
+      {"the transcript onto the scenario",
+       {"--transcript", (root / "." / "plain.scenario").string(), "--out", (root / "o2").string(),
+        plain},
+       "is the scenario '" + plain + "'"},
+      {"the transcript onto the host's config file in a folder not made yet",
+       {"--out", (root / "new").string(), "--transcript", (root / "new" / "config.cfg").string(),
+        plain},
+       "the transcript '" + (root / "new" / "config.cfg").string() +
+           "' is the host's config file '" + (root / "new" / "config.cfg").string() +
+           "': one output would be written over the other"},
+      {"a shot onto the transcript",
+       {"--out", (root / "shot").string(), "--transcript", (root / "shot" / "t.png").string(),
+        shoots},
+       "the picture '" + (root / "shot" / "t.png").string() + "' is the transcript"},
+      {"a config named as an old preview picture",
+       {"--preview", "--out", (root / "old").string(), "--config",
+        (root / "old" / "preview-goal-1.png").string(), plain},
+       "has the name of a picture the preview writes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = Run(c.arguments);
+    ASSERT_TRUE(outcome.exited) << "crashed";
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.err.find(c.error), std::string::npos) << outcome.err;
+    EXPECT_TRUE(outcome.out.empty()) << "nothing played: " << outcome.out;
+  }
+  EXPECT_EQ(ReadFile(given), players);
+  EXPECT_EQ(ReadFile(mine), players);
+  EXPECT_EQ(ReadFile(root / "old" / "preview-goal-1.png"), players);
+  EXPECT_EQ(ReadFile(plain), "wait 0.1\n");
+  // Nothing was written: no output folder made, no transcript, no picture.
+  for (const char* made : {"o1", "o2", "new"}) EXPECT_FALSE(std::filesystem::exists(root / made));
+  EXPECT_FALSE(std::filesystem::exists(root / "shot" / "t.png"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "given"),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+// --preview needs no scenario: the player's config, at the screen size
+// given, ends with a table of the reminders; a second run into the same
+// folder leaves only its own pictures, and nothing else of the folder's.
+TEST_F(SimProgramTest, APreviewOfTheSettingsAloneReplacesTheLastOnesPictures) {
+  if (!sim::ScreenshotComposer::Available())
+    GTEST_SKIP() << sim::ScreenshotComposer::WhyUnavailable();
+  const std::filesystem::path out = folder_.Path() / "D";
+  const std::string three = Write("three.cfg",
+                                  "goal_messages \"Stand up!,Drink water!,Stretch!\"\n"
+                                  "game_finished_messages \"\"\ndisplay_message_method \"Chat\"\n");
+  const std::string one = Write("one.cfg",
+                                "goal_messages \"Breathe!\"\n"
+                                "game_finished_messages \"\"\n");
+  std::filesystem::create_directories(out / "preview-goal-9.png");
+  for (const char* other : {"notes.txt", "preview-goal-01.png", "preview-Other.png"}) {
+    std::ofstream(out / other) << "the player's";
+  }
+  const Outcome first =
+      Run({"--preview", "--config", three, "--screen", "1280x720", "--out", out.string()});
+  ASSERT_TRUE(first.exited);
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out.substr(0, first.out.find('\n')),
+            "--preview of '" + three + "': 1280x720, 60 frames per second");
+  EXPECT_TRUE(std::filesystem::exists(out / "preview-goal-3.png"));
+  const Outcome second = Run({"--preview", "--config", one, "--out", out.string()});
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_NE(second.out.find("1920x1080"), std::string::npos) << second.out;
+  EXPECT_NE(
+      second.out.find("--preview: removed 8 pictures an earlier preview left in " + out.string()),
+      std::string::npos)
+      << second.out;
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(out)) {
+    left.insert(entry.path().filename().string());
+  }
+  const std::set<std::string> expected = {"config.cfg",
+                                          "notes.txt",
+                                          "preview-goal-01.png",
+                                          "preview-Other.png",
+                                          "preview-goal-9.png",
+                                          "preview-settings.png",
+                                          "preview-Default.png",
+                                          "preview-NewDefault.png",
+                                          "preview-Chat.png",
+                                          "preview-goal-1.png",
+                                          "preview-Notification.png"};
+  EXPECT_EQ(left, expected);
+  // The table ends the output: a row per reminder, and the empty list's note.
+  const std::string table = second.out.substr(second.out.find("\nreminder ") + 1);
+  EXPECT_EQ(table.substr(0, table.find('\n')),
+            "reminder  picture             on the screen  lost  stopped in the game by  text, and "
+            "what of it shows when cut");
+  EXPECT_NE(
+      table.find("\ngoal 1    preview-goal-1.png  whole          none  nothing                 "
+                 "\"Breathe!\"\n"),
+      std::string::npos)
+      << table;
+  EXPECT_NE(table.find("note: game_finished_messages is empty: at every match end the game still "
+                       "shows a reminder with no text"),
+            std::string::npos)
+      << table;
 }
 
 // The output folder is made before the transcript is opened in it.
@@ -212,7 +359,9 @@ TEST_F(SimProgramTest, HelpShowsUsage) {
   for (const char* part :
        {"-h, --help", "NAME alone prints its value", "writeconfig", "plugin load|unload|reload",
         "at most\n                     3600 seconds a wait", "each side 1 to 16384",
-        "A run draws at most 3600000 frames", "not a regular file (a named pipe, a device)"}) {
+        "A run draws at most 3600000 frames", "not a regular file (a named pipe, a device)",
+        "tallowmere-sim --preview [--config FILE] [--screen WxH] [--out DIR]", "--screen WxH",
+        "copy it out first\n                     or give the new run another --out"}) {
     EXPECT_NE(outcome.out.find(part), std::string::npos) << part << "\n" << outcome.out;
   }
   EXPECT_NE(outcome.out.find("--fps N            frames per second of the simulated game, a "

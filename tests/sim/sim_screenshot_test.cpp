@@ -215,6 +215,28 @@ TEST(ScreenshotTest, VeryLongMessagesAreCutAtTheirBoxes) {
   EXPECT_LE(ink.bottom, lowest) << "the text stays inside its chat row and toasts";
 }
 
+// A list past 16,400 characters fills a draw list past 65536 vertices,
+// which the game's renderer draws: so does this host, by the settings page's
+// text box and by the canvas at a small size, and the text's pixels are
+// there.
+TEST(ScreenshotTest, DrawListsPastSixtyFiveThousandVerticesAreDrawn) {
+  TemporaryFolder pictures;
+  const std::string list(17000, 'W');
+  const std::string scenario = "> goal_messages " + list +
+                               "\n> message_scale 0.3\nstate mode online\nwait 1.5\n"
+                               "event countdown\nsettings shot page.png\nevent goal\nwait 0.1\n"
+                               "shot canvas.png\n";
+  const PlayedScenario played = PlayScenarioText(scenario, false, pictures.Path());
+  ASSERT_TRUE(played.ok) << played.error;
+  for (const char* picture : {"page.png", "canvas.png"}) {
+    SCOPED_TRACE(picture);
+    int width = 0;
+    int height = 0;
+    const Box ink = InkBox(pictures.Path() / picture, width, height);
+    EXPECT_FALSE(ink.Empty());
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -303,7 +325,7 @@ TEST(ScreenshotTest, TheVisiblePartOfAWideOverlayTextIsWhatThePictureShows) {
   EXPECT_EQ(part["x"].number, 0.0);
   const double right = part["x"].number + part["width"].number;
   EXPECT_EQ(message["cut"].text,
-            "cut at the window's edge, which Dear ImGui keeps inside the screen");
+            "cut at the overlay's edge: the overlay never reaches past the screen");
 
   int width = 0;
   int height = 0;

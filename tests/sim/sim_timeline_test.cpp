@@ -201,7 +201,7 @@ TEST_F(TimelineTest, SightsSayWhatTheFontDrawsAndWhatPartShows) {
       "sees \"N\u2019oublie pas \U0001F4AA\" by Notification (1 character is in none of this "
       "host's fonts",
       "by NewDefault at (-",
-      "cut at the window's edge, which Dear ImGui keeps inside the screen: (0, 359), ",
+      "cut at the overlay's edge: the overlay never reaches past the screen: (0, 359), ",
       "sees \"Drink\" by Default at (1920, 1080), 183.6x80, off the screen: none of it shows, ",
       // A window wholly off the screen still lays its text out.
       "event goal\n   30.517    sees \"Drink\" by NewDefault at (1920, 1080), ",
@@ -211,9 +211,10 @@ TEST_F(TimelineTest, SightsSayWhatTheFontDrawsAndWhatPartShows) {
   }
   // The window is cut where Dear ImGui keeps it: the screen's width less its
   // safe-area padding on both sides, from where the window begins.
-  const std::size_t cut = timeline.find("inside the screen: (0, 359), ");
+  const std::string shownAt = "past the screen: (0, 359), ";
+  const std::size_t cut = timeline.find(shownAt);
   ASSERT_NE(cut, std::string::npos);
-  const float shownWidth = std::stof(timeline.substr(cut + 29));
+  const float shownWidth = std::stof(timeline.substr(cut + shownAt.size()));
   EXPECT_GT(shownWidth, 0.0f);
   EXPECT_LT(shownWidth, 1920.0f);
 }
@@ -265,7 +266,8 @@ TEST_F(TimelineTest, AnEventThatShowsNothingNewSaysWhy) {
       "event goal\n    1.517    shows an empty reminder by Default: nothing to see\n",
       "event goal\n    3.517    shows 'Same' by Default again: it is on the screen already, and "
       "stays\n",
-      "event goal\n    4.517    shows 'Tiny' by Default at a size of nothing: nothing to see\n",
+      "event goal\n    4.517    shows 'Tiny' by Default at 0x0 pixels, under one pixel tall: "
+      "nothing to see\n",
       "plugin loaded\n    5.500  event goal\n    5.500    shows nothing; held back: no kickoff "
       "countdown since the plugin was loaded; the plugin has seen since it was loaded: a goal "
       "replay is playing: no, a kickoff countdown since the plugin was loaded: no;",
@@ -283,6 +285,67 @@ TEST_F(TimelineTest, AnEventThatShowsNothingNewSaysWhy) {
 
 namespace {
 
+// Only the empty strip under the letters past the bottom edge is no cut,
+// and a text cut at the side still lists the characters that show though
+// that strip is off the screen.
+TEST_F(TimelineTest, TheStripUnderTheLettersPastTheBottomIsNoCut) {
+  const std::string low =
+      std::string(kMatch) + "> message_position_y 0.95\n> message_scale 8\n> goal_messages ";
+  Play(low + "Drink water\nevent goal\nwait 1\n> goal_messages " +
+       "Drink water Drink water Drink water Drink water\nevent goal\nwait 1\n");
+  const std::string timeline = Finish();
+  const std::size_t whole = timeline.find("sees \"Drink water\" by Default at (");
+  ASSERT_NE(whole, std::string::npos) << timeline;
+  EXPECT_EQ(timeline.substr(whole, timeline.find('\n', whole) - whole).find("cut"),
+            std::string::npos)
+      << timeline;
+  EXPECT_NE(timeline.find("of it shows, \"ater Drink water Drink water Drin\""), std::string::npos)
+      << timeline;
+}
+
+// Text with characters to see is never called empty, and text under one
+// pixel tall is nothing to see, with its size: by each on-screen method,
+// at an event and when a setting shows "Example text!".
+TEST_F(TimelineTest, TinyOrBlankLedTextIsReportedAsAPlayerWouldSeeIt) {
+  struct Case {
+    const char* name;
+    std::string steps;
+    std::vector<std::string> lines;
+    std::vector<std::string> never;
+  };
+  const std::string match = std::string(kMatch) + "> goal_messages \"  two\"\n";
+  const Case cases[] = {
+      {"leading blanks by NewDefault",
+       "> display_message_method NewDefault\n" + match + "event goal\nwait 1\n",
+       {"sees \"  two\" by NewDefault at ("},
+       {"empty", "nothing to see"}},
+      {"NewDefault at message_scale 0",
+       "> display_message_method NewDefault\n" + match + "> message_scale 0\nevent goal\nwait 1\n",
+       {"shows '  two' by NewDefault one pixel high, the overlay's smallest (message_scale 0)"},
+       {"empty"}},
+      {"Example text! by Default at message_scale 0",
+       "> message_scale 0\nwait 1.5\n> display_message_method Default\nwait 1\n",
+       {"shows 'Example text!' by Default at 0x0 pixels, under one pixel tall: nothing to see"},
+       {"sees"}},
+      {"Default a fifth of a pixel tall",
+       "> message_scale 0.01\n" + match + "event goal\nwait 1\n",
+       {"shows '  two' by Default at 0.3x0.2 pixels, under one pixel tall: nothing to see"},
+       {"sees", "empty"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    Play(c.steps);
+    const std::string timeline = Finish();
+    for (const std::string& line : c.lines) {
+      EXPECT_EQ(Count(timeline, line), 1) << line << "\nin\n" << timeline;
+    }
+    for (const std::string& word : c.never) {
+      EXPECT_EQ(timeline.find(word), std::string::npos) << word << "\nin\n" << timeline;
+    }
+  }
+}
+
 // --preview starts from a clean screen, and its steps stand apart from the
 // scenario's.
 TEST_F(TimelineTest, PreviewStartsFromACleanScreenWithItsStepsMarked) {
@@ -298,6 +361,88 @@ TEST_F(TimelineTest, PreviewStartsFromACleanScreenWithItsStepsMarked) {
   EXPECT_NE(timeline.find("  preview: > display_message_method Default\n"), std::string::npos);
   EXPECT_NE(timeline.find("  preview: shot preview-Chat.png\n"), std::string::npos);
   EXPECT_EQ(Count(timeline, "sees \"Example text!\" by Chat"), 1) << timeline;
+}
+
+// A screen step changes the size at once, but what is on the screen was laid
+// out at the old size until the next frame: a text whole at 1920x1080 is not
+// reported cut against 1280x720.
+TEST_F(TimelineTest, AScreenStepIsNotFoldedIntoTheFrameBeforeIt) {
+  for (const char* method : {"Default", "NewDefault"}) {
+    SCOPED_TRACE(method);
+    Reset();
+    Play(std::string("> display_message_method ") + method + "\n" + kMatch +
+         "event goal\nwait 1\nscreen 1280x720\nwait 0.5\n");
+    const std::string timeline = Finish();
+    EXPECT_EQ(Count(timeline, "by " + std::string(method) + " at"), 2) << timeline;
+    EXPECT_EQ(timeline.find("cut"), std::string::npos) << timeline;
+  }
+}
+
+// A reminder still on the screen by an on-screen method has gone before the
+// settings page is pictured.
+TEST_F(TimelineTest, PreviewPicturesTheSettingsPageOverACleanScreen) {
+  for (const char* method : {"Default", "NewDefault", "Chat"}) {
+    SCOPED_TRACE(method);
+    Reset();
+    Play(std::string("> display_message_method ") + method + "\n" + kMatch +
+         "event goal\nwait 1\n");
+    std::string error;
+    ASSERT_TRUE(runner_->Preview(error)) << error;
+    const std::string timeline = Finish();
+    // The scenario's own goal, by either default reminder.
+    const std::size_t goal =
+        timeline.find("\" by " + std::string(method) + " at", timeline.find("event goal\n"));
+    const std::size_t shot = timeline.find("settings shot preview-settings.png");
+    ASSERT_NE(goal, std::string::npos) << timeline;
+    ASSERT_NE(shot, std::string::npos) << timeline;
+    const std::size_t until = timeline.find("until ", goal);
+    ASSERT_LT(until, timeline.find('\n', goal)) << timeline;
+    const double gone = std::stod(timeline.substr(until + 6));
+    const double taken = std::stod(timeline.substr(timeline.rfind('\n', shot) + 1));
+    EXPECT_LE(gone, taken) << timeline;
+  }
+}
+
+// The preview says plainly what the player's settings do in the game that
+// the preview sets aside, and each reminder's row names a switch that
+// stops it.
+TEST_F(TimelineTest, PreviewNotesWhatTheGameDoesWithThePlayersSettings) {
+  struct Case {
+    const char* settings;
+    std::vector<std::string> notes;
+    const char* stoppedBy;
+  };
+  const Case cases[] = {
+      {"> show_goal_messages 0\n",
+       {"show_goal_messages is 0: in the game, the goal reminders never show; the preview shows "
+        "them as if it were 1"},
+       "show_goal_messages 0"},
+      {"> combine_messages 1\n",
+       {"combine_messages is 1: in the game each event picks from both lists; the preview sets "
+        "it aside and shows each list at its own event"},
+       ""},
+      {"> game_finished_messages \"\"\n",
+       {"game_finished_messages is empty: at every match end the game still shows a reminder "
+        "with no text: an empty toast by Notification, an empty chat line by Chat, and nothing "
+        "to see by Default or NewDefault"},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    Reset();
+    Play(std::string("screen 640x360\n> goal_messages Up!\n") + c.settings);
+    std::string error;
+    ASSERT_TRUE(runner_->Preview(error)) << error;
+    const std::string timeline = Finish();
+    const sim::PreviewSummary& summary = runner_->Summary();
+    EXPECT_EQ(summary.notes, c.notes);
+    for (const std::string& note : c.notes) {
+      EXPECT_NE(timeline.find("--preview: " + note), std::string::npos) << timeline;
+    }
+    ASSERT_FALSE(summary.rows.empty());
+    EXPECT_EQ(summary.rows[0].text, "Up!");
+    EXPECT_EQ(summary.rows[0].stoppedBy, c.stoppedBy);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,195 @@
+#include "preview_table.h"
+
+#include <algorithm>
+#include <set>
+
+#include "host/console/numbers.h"
+#include "host/console/quoted.h"
+#include "host/drawing/glyphs.h"
+#include "preview_files.h"
+
+namespace sim {
+
+namespace {
+
+// Characters as the renderer walks them, line breaks aside.
+int CharacterCount(const std::string& text) {
+  int count = 0;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  unsigned int c = 0;
+  while (at < end && host::NextCharacterAsDrawn(at, end, c)) {
+    if (c != '\n') ++count;
+  }
+  return count;
+}
+
+// Columns are as wide as their widest cell, counted in characters.
+int Width(const std::string& cell) {
+  int width = 0;
+  for (const unsigned char byte : cell) {
+    if ((byte & 0xC0) != 0x80) ++width;
+  }
+  return width;
+}
+
+std::string Quote(const std::string& text) {
+  return "\"" + host::Printable(text) + "\"";
+}
+
+std::string SightCell(const ReminderRow& row) {
+  switch (row.sight) {
+    case ReminderRow::Sight::Whole:
+      return "whole";
+    case ReminderRow::Sight::Cut:
+      return "cut";
+    case ReminderRow::Sight::Nothing:
+      return row.shows;
+    case ReminderRow::Sight::NotPictured:
+      return "not shown: past the first " + std::to_string(kMaxPicturedReminders) + " of its list";
+  }
+  return {};
+}
+
+std::string LostCell(const ReminderRow& row) {
+  std::string lost;
+  if (row.cutCharacters > 0) lost = std::to_string(row.cutCharacters) + " cut off";
+  if (row.withoutGlyphCount > 0) {
+    lost += std::string(lost.empty() ? "" : "; ") + std::to_string(row.withoutGlyphCount) +
+            " without a glyph (" + host::Printable(row.withoutGlyph) + "), " + row.glyphNote;
+  }
+  return lost.empty() ? "none" : lost;
+}
+
+}  // namespace
+
+const std::vector<ReminderColumn>& ReminderColumns() {
+  static const std::vector<ReminderColumn> columns = {
+      {"reminder",
+       [](const ReminderRow& row) { return row.list + " " + std::to_string(row.item); }},
+      {"picture",
+       [](const ReminderRow& row) { return row.picture.empty() ? "(none)" : row.picture; }},
+      {"on the screen", SightCell},
+      {"lost", LostCell},
+      {"stopped in the game by",
+       [](const ReminderRow& row) { return row.stoppedBy.empty() ? "nothing" : row.stoppedBy; }},
+      {"text, and what of it shows when cut",
+       [](const ReminderRow& row) {
+         return Quote(row.text) +
+                (row.sight == ReminderRow::Sight::Cut ? " shows " + Quote(row.shows) : "");
+       }},
+  };
+  return columns;
+}
+
+std::string FormatPreviewSummary(const PreviewSummary& summary,
+                                 const std::vector<ReminderColumn>& columns) {
+  std::vector<std::vector<std::string>> cells;
+  std::vector<int> widths;
+  for (const ReminderColumn& column : columns) widths.push_back(Width(column.heading));
+  for (const ReminderRow& row : summary.rows) {
+    std::vector<std::string>& line = cells.emplace_back();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      line.push_back(columns[i].cell(row));
+      widths[i] = std::max(widths[i], Width(line.back()));
+    }
+  }
+  // The last column is not padded: nothing follows it.
+  const auto write = [&](std::string& out, const std::vector<std::string>& line) {
+    std::string text;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      text += line[i];
+      if (i + 1 < line.size()) {
+        text.append(static_cast<std::size_t>(widths[i] - Width(line[i]) + 2), ' ');
+      }
+    }
+    out += text + "\n";
+  };
+  std::string out;
+  if (!summary.rows.empty()) {
+    std::vector<std::string> headings;
+    for (const ReminderColumn& column : columns) headings.push_back(column.heading);
+    write(out, headings);
+    for (const std::vector<std::string>& line : cells) write(out, line);
+  }
+  for (const std::string& note : summary.notes) out += "note: " + host::Printable(note) + "\n";
+  return out;
+}
+
+std::string CharactersWithoutGlyph(const ImFont* font, const std::string& text, int& count) {
+  count = 0;
+  std::string listed;
+  std::set<std::string> seen;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  unsigned int c = 0;
+  while (at < end) {
+    const char* const start = at;
+    if (!host::NextCharacterAsDrawn(at, end, c)) break;
+    if (c == '\n') continue;
+    const std::string character(start, static_cast<std::size_t>(at - start));
+    if (host::TextAsDrawn(font, character, host::Missing::AsWritten).missing == 0) continue;
+    ++count;
+    if (seen.insert(character).second) listed += character;
+  }
+  return listed;
+}
+
+ReminderRow ReadReminder(const Screen& screen, double since, const ImFont* overlayFont,
+                         const ImFont* canvasFont) {
+  ReminderRow row;
+  for (const VisibleMessage& message : screen.messages) {
+    if (message.since < since) continue;
+    const bool overlay = message.method == "NewDefault";
+    if (!message.cut.empty()) {
+      const bool ownBox = message.method == "Notification" || message.method == "Chat";
+      row.shows = ownBox ? message.drawn : message.shownText;
+      row.cutCharacters = std::max(0, CharacterCount(message.text) - CharacterCount(row.shows));
+      row.sight = row.cutCharacters > 0 || row.shows.empty() ? ReminderRow::Sight::Cut
+                                                             : ReminderRow::Sight::Whole;
+    }
+    row.withoutGlyph = CharactersWithoutGlyph(overlay ? overlayFont : canvasFont, message.text,
+                                              row.withoutGlyphCount);
+    row.glyphNote = "in none of this host's fonts: the game's font decides";
+    if (overlay) {
+      // What the overlay draws instead, each once: '?', or the replacement
+      // glyph for a character Dear ImGui cannot hold.
+      const std::string drawn =
+          host::TextAsDrawn(overlayFont, row.withoutGlyph, host::Missing::AsFallback).text;
+      std::string instead;
+      for (std::size_t at = 0; at < drawn.size();) {
+        const std::size_t length = std::max<std::size_t>(1, host::Utf8SequenceLength(drawn, at));
+        const std::string character = drawn.substr(at, length);
+        if (instead.find(character) == std::string::npos) instead += character;
+        at += length;
+      }
+      row.glyphNote = "drawn as " + instead;
+    }
+    return row;
+  }
+  row.sight = ReminderRow::Sight::Nothing;
+  row.shows = "nothing to see";
+  for (const UnseenText& unseen : screen.unseen) {
+    switch (unseen.why) {
+      case UnseenText::Why::Blank:
+        row.shows = "nothing to see: empty";
+        break;
+      case UnseenText::Why::NoSize:
+        row.shows = unseen.method == "NewDefault"
+                        ? "nothing to see: one pixel high, and none of it drawn"
+                        : "nothing to see: " + host::FormatPixels(unseen.rect.width) + "x" +
+                              host::FormatPixels(unseen.rect.height) +
+                              " pixels, under one pixel tall";
+        break;
+      case UnseenText::Why::OffScreen:
+        row.shows = "nothing to see: off the screen";
+        break;
+      case UnseenText::Why::FirstFrame:
+      case UnseenText::Why::NotYetDrawn:
+        break;
+    }
+  }
+  return row;
+}
+
+}  // namespace sim

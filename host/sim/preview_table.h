@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "screen.h"
+
+struct ImFont;
+
+namespace sim {
+
+// One of the player's reminders as the preview showed it: one item of a
+// list as the plugin splits it, at each comma.
+struct ReminderRow {
+  enum class Sight { Whole, Cut, Nothing, NotPictured };
+  std::string list;  // "goal" or "match end"
+  int item = 0;      // from 1, in its list
+  std::string text;  // the item as written
+  // Its picture in the output folder; empty when it was not pictured.
+  std::string picture;
+  Sight sight = Sight::Whole;
+  // Cut: the characters that show, as drawn. Nothing: why nothing shows.
+  std::string shows;
+  // The characters cut off, and those the font has no glyph for (listed
+  // once each), with what a player sees instead.
+  int cutCharacters = 0;
+  std::string withoutGlyph;
+  int withoutGlyphCount = 0;
+  std::string glyphNote;  // "shown as ?" or where the game's font decides
+  // A setting of the player's that stops it in the game; empty when none.
+  std::string stoppedBy;
+};
+
+// The preview's findings, for a front end to show: a row per reminder and
+// the plain notes that hold for a whole list or for the preview itself.
+struct PreviewSummary {
+  std::vector<ReminderRow> rows;
+  std::vector<std::string> notes;
+};
+
+// A column of the table: its heading and its cell for a row. The table is
+// this list, so a column is one more entry.
+struct ReminderColumn {
+  std::string heading;
+  std::function<std::string(const ReminderRow&)> cell;
+};
+const std::vector<ReminderColumn>& ReminderColumns();
+
+// The table as text, a line a row under a heading, then the notes; texts
+// written out as the timeline writes them, never cut.
+std::string FormatPreviewSummary(const PreviewSummary& summary,
+                                 const std::vector<ReminderColumn>& columns = ReminderColumns());
+
+// How one reminder looked on `screen`, the first message that came up at or
+// after `since`, or why none did, measured in the fonts the methods draw in.
+ReminderRow ReadReminder(const Screen& screen, double since, const ImFont* overlayFont,
+                         const ImFont* canvasFont);
+
+// The characters of `text` the font has no glyph for, each once, and how
+// many there are in all.
+std::string CharactersWithoutGlyph(const ImFont* font, const std::string& text, int& count);
+
+}  // namespace sim
