@@ -9,7 +9,8 @@ It runs on the repository as checked out, and on a copy whose every text
 file has CRLF line endings, as a Windows runner's checkout would give them
 without .gitattributes: both must publish the same names, and the same
 install text. A copy whose version is empty or malformed must make no file
-at all. A file the list names that the rehearsal cannot make fails it: a new
+at all. Given the install text CMake configures for the CPack zip (its one
+argument), the player's zip must hold the same bytes. A file the list names that the rehearsal cannot make fails it: a new
 release file needs its maker in MAKERS below."""
 
 import os
@@ -179,9 +180,13 @@ def misnamed_zip(scratch, version):
            "a zip named with an empty version stops the release before SHA256SUMS", check.stderr)
 
 
-def main():
+def main(arguments):
     with tempfile.TemporaryDirectory() as scratch:
         as_is = rehearse("as checked out", REPOSITORY, scratch)
+        if arguments and as_is is not None:
+            with open(arguments[0], "rb") as configured:
+                report(configured.read() == as_is[1],
+                       "the player's zip has the install text of the CPack zip, byte for byte", arguments[0])
         checkout = crlf_checkout(scratch)
         if checkout is None:
             print("release_rehearsal: not a git checkout; the CRLF rehearsal is skipped")
@@ -203,4 +208,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))
