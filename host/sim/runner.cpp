@@ -90,7 +90,10 @@ bool Runner::Restart(std::string& error) {
 }
 
 bool Runner::Play(const Scenario& scenario, std::string& error) {
-  if (!Start(scenario, error)) return false;
+  return Start(scenario, error) && Continue(scenario, error);
+}
+
+bool Runner::Continue(const Scenario& scenario, std::string& error) {
   for (const Step& step : scenario.steps) {
     if (!Run(step, error)) return false;
   }

@@ -671,4 +671,48 @@ TEST_F(TimelineTest, PreviewShowsEachOfThePlayersOwnReminders) {
   EXPECT_NE(saved.find("display_message_method \"NewDefault\"\n"), std::string::npos) << saved;
 }
 
+// Everything the preview changes is put back: both switches, combining,
+// picking, and the game's state; and the plugin picks in turn from the
+// first item again, as the game starts it, not where the preview's picks
+// left it.
+TEST_F(TimelineTest, PreviewPutsBackEverythingItChanges) {
+  const std::filesystem::path config = pictures_.Path() / "start.cfg";
+  std::ofstream(config) << "goal_messages \"A,B,C,D\"\ngame_finished_messages \"E,F\"\n"
+                           "show_goal_messages 0\nshow_game_finished_messages 0\n"
+                           "combine_messages 1\npick_message_method Indexed\n"
+                           "display_message_method Chat\n";
+  runner_->StartFrom(config);
+  Play(
+      "screen 640x360\nstate mode freeplay\nstate replay 1\nstate spectator 1\n"
+      "state playlist none\nwait 1\n");
+  std::string error;
+  ASSERT_TRUE(runner_->Preview(error)) << error;
+  const std::pair<const char*, const char*> settings[] = {
+      {"show_goal_messages", "0"},        {"show_game_finished_messages", "0"},
+      {"combine_messages", "1"},          {"pick_message_method", "Indexed"},
+      {"display_message_method", "Chat"}, {"goal_messages", "A,B,C,D"},
+  };
+  for (const auto& [name, value] : settings) {
+    const host::ConsoleVariable* variable = host_->Cvars().Find(name);
+    ASSERT_NE(variable, nullptr) << name;
+    EXPECT_EQ(variable->text(), value) << name;
+  }
+  const host::GameState& game = host_->Game();
+  EXPECT_EQ(game.mode, host::Mode::Freeplay);
+  EXPECT_TRUE(game.watchingReplay);
+  EXPECT_TRUE(game.spectator);
+  EXPECT_FALSE(game.playlist.has_value());
+  // The preview showed A to D in turn; the game would start again at A.
+  std::istringstream more(
+      "> show_goal_messages 1\n> combine_messages 0\nstate mode online\nstate replay 0\n"
+      "state spectator 0\nstate playlist 0\nevent countdown\nwait 1.5\nevent goal\nwait 1\n");
+  sim::Scenario scenario;
+  sim::ScenarioError bad;
+  ASSERT_TRUE(sim::ParseScenario(more, scenario, bad)) << bad.reason;
+  ASSERT_TRUE(runner_->Continue(scenario, error)) << error;
+  const std::string timeline = Finish();
+  const std::string after = timeline.substr(timeline.rfind("> show_goal_messages 1"));
+  EXPECT_NE(after.find("sees \"A\" by Chat"), std::string::npos) << after;
+}
+
 }  // namespace
