@@ -14,6 +14,7 @@
 #include "silence.h"
 
 namespace host {
+struct ConfigRun;
 class ConsoleVariable;
 class SimulatedHost;
 }  // namespace host
@@ -71,6 +72,8 @@ class Runner {
   bool LoadPlugin(std::string& error);
   bool Start(const Scenario& scenario, std::string& error);
   bool Restart(std::string& error);
+  // Every line of a config run the host skipped, to the observers.
+  void ReportSkippedLines(const host::ConfigRun& run);
   bool TakeSettingsShot(const std::string& fileName, std::string& error);
   void OperateSettings(const Step& step);
   void Error(const std::string& error);

@@ -156,8 +156,7 @@ TEST_F(TimelineTest, TheConsoleAnswersAndSilentEventsSaySo) {
       "event goal\n    1.500    shows nothing; held back: a goal replay is playing; the plugin "
       "has seen since it was loaded: a goal replay is playing: yes, a kickoff countdown since the "
       "plugin was loaded: yes; the game reports mode online, watched replay no, spectator no, "
-      "playlist 0; the plugin's settings that differ from their defaults: message_scale '10' "
-      "(default '5')\n",
+      "playlist 0; the plugin's settings that differ from their defaults: message_scale '10'\n",
       "> plugin reload Tallowmere\n",
       "plugin unloaded\n    1.500    the plugin's 12 settings are no longer the host's and will "
       "not be saved; loaded again, it starts from its defaults\n    1.500    plugin loaded\n",
@@ -256,13 +255,12 @@ TEST_F(TimelineTest, AnEventThatShowsNothingNewSaysWhy) {
       "NewDefault, Notification, Chat; case and spaces count); the plugin has seen since it was "
       "loaded: a goal replay is playing: no, a kickoff countdown since the plugin was loaded: "
       "yes; the game reports mode online, watched replay no, spectator no, playlist 0; the "
-      "plugin's settings that differ from their defaults: display_message_method 'chat' "
-      "(default 'Default')",
+      "plugin's settings that differ from their defaults: display_message_method 'chat'",
       "event goal\n    1.500    shows nothing; held back: goal reminders are off "
       "(show_goal_messages); the plugin has seen since it was loaded: a goal replay is playing: "
       "no, a kickoff countdown since the plugin was loaded: yes; the game reports mode online, "
       "watched replay no, spectator no, playlist 0; the plugin's settings that differ from their "
-      "defaults: show_goal_messages '0' (default '1')\n",
+      "defaults: show_goal_messages '0'\n",
       "event goal\n    1.517    shows an empty reminder by Default: nothing to see\n",
       "event goal\n    3.517    shows 'Same' by Default again: it is on the screen already, and "
       "stays\n",
@@ -531,9 +529,7 @@ TEST_F(TimelineTest, AMethodThatNamesNoneIsNotedWhenSetAndAtEachSilentEvent) {
   EXPECT_NE(timeline.find("restored display_message_method \"chat\"\n    0.000    " + chat + "\n"),
             std::string::npos)
       << timeline;
-  EXPECT_NE(timeline.find("> display_message_method \" Chat\"\n    1.500    plugin runs: closemenu "
-                          "tallowmere\n    1.500    " +
-                          spaced + "\n"),
+  EXPECT_NE(timeline.find("> display_message_method \" Chat\"\n    1.500    " + spaced + "\n"),
             std::string::npos)
       << timeline;
   EXPECT_EQ(Count(timeline, "    " + spaced + "\n"), 2) << "each set is noted\n" << timeline;
