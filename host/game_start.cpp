@@ -1,10 +1,33 @@
 // The game starting, quitting and starting again: the config file the host
 // runs after loading the plugin and writes before unloading it.
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "host/console/quoted.h"
 #include "host/simulated_host.h"
 
 namespace host {
+
+namespace {
+
+std::string UnknownNamesWarning(const std::filesystem::path& config,
+                                const std::vector<std::string>& names) {
+  constexpr std::size_t kNamed = 3;
+  std::string named;
+  for (std::size_t i = 0; i < names.size() && i < kNamed; ++i) {
+    named += (i == 0 ? "" : ", ") + Quoted(names[i]);
+  }
+  const std::size_t more = names.size() > kNamed ? names.size() - kNamed : 0;
+  return config.string() + ": " + std::to_string(names.size()) +
+         (names.size() == 1 ? " line names a variable or command"
+                            : " lines name variables or commands") +
+         " this host does not have, skipped: " + named +
+         (more > 0 ? " and " + std::to_string(more) + " more (the transcript names each)" : "");
+}
+
+}  // namespace
 
 bool SimulatedHost::Start(const std::filesystem::path& config, ConfigRun& run, std::string& error) {
   run = ConfigRun{};
@@ -15,9 +38,20 @@ bool SimulatedHost::Start(const std::filesystem::path& config, ConfigRun& run, s
 
 bool SimulatedHost::RunConfig(const std::filesystem::path& config, ConfigRun& run,
                               std::string& error) {
-  return RunConfigFile(
+  // A game's own config names every other plugin's variables: one warning
+  // says how many lines this host skipped for that, naming the first few;
+  // the run's record (ConfigRun) keeps every line.
+  std::vector<std::string> unknown;
+  const bool ran = RunConfigFile(
       console_, config, run, error,
-      [this](const ConfigLine& line) {
+      [this, &unknown](const ConfigLine& line) {
+        if (!line.warning.empty() && line.outcome == Console::Outcome::Unknown) {
+          std::istringstream words(line.text);
+          std::string name;
+          words >> name;
+          unknown.push_back(name);
+          return;
+        }
         if (!line.warning.empty()) {
           Warn(line.warning);
           return;
@@ -28,6 +62,8 @@ bool SimulatedHost::RunConfig(const std::filesystem::path& config, ConfigRun& ru
         if (!line.reply.empty()) Remark("console: " + line.reply);
       },
       options_.configLimits);
+  if (!unknown.empty()) Warn(UnknownNamesWarning(config, unknown));
+  return ran;
 }
 
 bool SimulatedHost::WriteConfig(std::string& error) {

@@ -402,7 +402,12 @@ TEST_F(ConfigFile, BrokenLinesAreSkippedWithWarningsAndTheRestRestored) {
       file + ":2: skipped: no such command or variable 'no_such_variable'",
       file + ":3: skipped: message_scale refuses the value"};
   EXPECT_EQ(run.Warnings(), expected);
-  EXPECT_EQ(host->Warnings(), expected);
+  // The host says once how many lines name what it does not have: a game's
+  // config names other plugins' variables by the hundred.
+  EXPECT_EQ(host->Warnings(),
+            (std::vector<std::string>{expected[1],
+                                      file + ": 1 line names a variable or command this host "
+                                             "does not have, skipped: 'no_such_variable'"}));
   EXPECT_FALSE(*Plugin().showGoalMessages);
   EXPECT_EQ(Text("message_scale"), "5");
   EXPECT_EQ(Plugin().goalMessages, (std::vector<std::string>{"Kept", " \"too\""}));

@@ -70,6 +70,11 @@ TEST(LineReader, LinesAsEditorsWriteThem) {
       // The CR of a CR LF is the end of the line, not part of it.
       {"CR LF line at its limit", "0123456789\r\nab\r\n", {"0123456789", "ab"}},
       {"last line at its limit ends in a CR", "0123456789\r", {"0123456789"}},
+      // Neither counts against the line's limit.
+      {"first line at its limit after a byte order mark",
+       "\xEF\xBB\xBF"
+       "0123456789\r\n",
+       {"0123456789"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,12 @@
 
 #include <system_error>
 
+#if defined(__linux__)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "host/console/quoted.h"
 
 namespace host {
@@ -70,8 +76,10 @@ bool LineReader::Next(std::string& line) {
       return false;
     }
     line.push_back(c);
+    // A byte order mark before the first line is no part of it, and counts
+    // against its limit no more than the CR at its end.
+    if (number_ == 1 && line.size() == 3 && line == "\xEF\xBB\xBF") line.clear();
   }
-  if (number_ == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.find('\0') != std::string::npos) sawNul_ = true;
   if (!sawTextLine_ && IsUtf8(line)) sawTextLine_ = true;
@@ -99,7 +107,31 @@ Opening OpenForReading(const std::filesystem::path& file, std::ifstream& in, std
     why = std::string("it is ") + FileKind(status.type()) + ", and only a regular file is read";
     return Opening::NotRegularFile;
   }
+#if defined(__linux__)
+  // What was checked may be swapped for a named pipe before it is opened,
+  // and opening a pipe waits for a writer. So the file is opened without
+  // waiting, what was opened is checked, and the stream opens that very
+  // file through its descriptor.
+  const int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) {
+    why = "it cannot be opened for reading";
+    return Opening::CannotRead;
+  }
+  struct stat opened {};
+  if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    ::close(descriptor);
+    why =
+        "it changed into something other than a regular file as it was opened, and only a "
+        "regular file is read";
+    return Opening::NotRegularFile;
+  }
+  in.open("/proc/self/fd/" + std::to_string(descriptor), std::ios::in | std::ios::binary);
+  ::close(descriptor);
+  // Without /proc, by its name after all.
+  if (!in) in.open(file, std::ios::in | std::ios::binary);
+#else
   in.open(file, std::ios::in | std::ios::binary);
+#endif
   if (in) return Opening::Opened;
   why = "it cannot be opened for reading";
   return Opening::CannotRead;

@@ -21,6 +21,9 @@ class RunObserver {
   virtual void OnNote(double /*time*/, const std::string& /*note*/) {}
   // A step that could not do what it asked, though the run goes on.
   virtual void OnError(double /*time*/, const std::string& /*error*/) {}
+  // A config line the host skipped, named here one by one: the timeline
+  // sums them up in one warning, the transcript keeps each.
+  virtual void OnSkippedLine(double /*time*/, const std::string& /*warning*/) {}
   virtual void OnFinish(double /*time*/) {}
 };
 

@@ -209,7 +209,7 @@ bool Runner::PreviewReminders(std::string& error) {
     error = "cannot load the plugin for the reminders' preview: " + error;
     return false;
   }
-  std::vector<std::pair<std::string, std::string>> forPreview = settings;
+  auto forPreview = settings;
   for (auto& [name, value] : forPreview) {
     if (name == "pick_message_method") value = "Indexed";
     if (name == "combine_messages") value = "0";
@@ -294,13 +294,22 @@ bool Runner::PreviewReminders(std::string& error) {
   }
   Observe();
   ui_.Clear();
-  // The player's own picking and switches, as the game will start with them.
-  for (std::size_t i = 0; i < settings.size(); ++i) {
-    const auto& [name, value] = settings[i];
-    if (forPreview[i].second != value) {
-      host_.Cvars().Execute(name + " " + host::Console::QuoteValue(value));
-    }
+  // The player's own picking and switches, in a plugin loaded afresh as the
+  // game starts it: the preview's picks in turn leave no index behind.
+  awaitingSight_ = false;
+  host_.Unload();
+  ForgetDisplayMethod();
+  if (!host_.Load(error)) {
+    error = "cannot load the plugin again after the reminders' preview: " + error;
+    return false;
   }
+  for (const auto& [name, value] : settings) {
+    host_.Cvars().Execute(name + " " + host::Console::QuoteValue(value));
+  }
+  CheckDisplayMethod();
+  Note(
+      "--preview: the plugin is loaded afresh with the player's settings, as the game starts "
+      "it");
   game.mode = mode;
   game.watchingReplay = watchingReplay;
   game.spectator = spectator;

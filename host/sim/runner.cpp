@@ -78,6 +78,7 @@ bool Runner::Start(const Scenario& scenario, std::string& error) {
   host::ConfigRun run;
   const bool started = scenario.LoadsPluginItself() ? host_.RunConfig(startConfig_, run, error)
                                                     : host_.Start(startConfig_, run, error);
+  ReportSkippedLines(run);
   if (!started && !host_.IsLoaded()) error = "cannot load the plugin: " + error;
   return started;
 }
@@ -86,11 +87,25 @@ bool Runner::Restart(std::string& error) {
   awaitingSight_ = false;
   ForgetDisplayMethod();
   host::ConfigRun run;
-  return host_.Restart(run, error);
+  const bool restarted = host_.Restart(run, error);
+  ReportSkippedLines(run);
+  return restarted;
+}
+
+void Runner::ReportSkippedLines(const host::ConfigRun& run) {
+  for (const host::ConfigLine& line : run.lines) {
+    if (line.warning.empty()) continue;
+    for (RunObserver* observer : observers_) {
+      observer->OnSkippedLine(host_.Time().Now(), line.warning);
+    }
+  }
 }
 
 bool Runner::Play(const Scenario& scenario, std::string& error) {
-  if (!Start(scenario, error)) return false;
+  return Start(scenario, error) && Continue(scenario, error);
+}
+
+bool Runner::Continue(const Scenario& scenario, std::string& error) {
   for (const Step& step : scenario.steps) {
     if (!Run(step, error)) return false;
   }

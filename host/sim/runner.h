@@ -14,6 +14,7 @@
 #include "silence.h"
 
 namespace host {
+struct ConfigRun;
 class ConsoleVariable;
 class SimulatedHost;
 }  // namespace host
@@ -39,6 +40,9 @@ class Runner {
   // Loads the plugin (unless the first step does), then plays every step.
   // Stops at the first failure: false with the reason.
   bool Play(const Scenario& scenario, std::string& error);
+  // Plays more steps on the run as it stands, after Play or Preview: a front
+  // end that takes steps one at a time goes on this way.
+  bool Continue(const Scenario& scenario, std::string& error);
   // Shows "Example text!" by each display method with the settings as they
   // are and takes one picture of each: preview-<Method>.png. Then each of
   // the player's own reminders by the chosen method, one picture each:
@@ -68,6 +72,8 @@ class Runner {
   bool LoadPlugin(std::string& error);
   bool Start(const Scenario& scenario, std::string& error);
   bool Restart(std::string& error);
+  // Every line of a config run the host skipped, to the observers.
+  void ReportSkippedLines(const host::ConfigRun& run);
   bool TakeSettingsShot(const std::string& fileName, std::string& error);
   void OperateSettings(const Step& step);
   void Error(const std::string& error);

@@ -81,7 +81,7 @@ std::string ChangedSettings(host::SimulatedHost& host) {
     const std::string& byDefault = variable->registration().defaultValue;
     if (variable->text() == byDefault) continue;
     changed += (changed.empty() ? "" : ", ") + variable->registration().name + " " +
-               host::Quoted(variable->text()) + " (default " + host::Quoted(byDefault) + ")";
+               host::Quoted(variable->text());
   }
   return changed.empty() ? std::string("none") : changed;
 }

@@ -79,11 +79,6 @@ void TimelinePrinter::OnStep(double time, const Step& step) {
   Add(Entry{time, host::Echoed(step.source, host::kEchoedStepBytes), false});
 }
 
-void TimelinePrinter::OnCall(const host::Call& call) {
-  if (call.perFrame || call.name != "executeCommand") return;
-  Add(Entry{call.time, "plugin runs: " + call.Text("command"), true});
-}
-
 void TimelinePrinter::OnNote(double time, const std::string& note) {
   Add(Entry{time, note, true});
 }

@@ -11,7 +11,7 @@
 namespace sim {
 
 // The run as a person reads it: each step at its virtual time, what the
-// plugin asked the console to do, and each message the player sees, by
+// host and the run have to say of it, and each message the player sees, by
 // which method, where and until when. Lines are written as soon as they are
 // complete: a "sees" line once its message has gone, and the lines after it
 // then too, so the order stays that of the run and nothing already written
@@ -21,7 +21,6 @@ class TimelinePrinter final : public RunObserver {
   explicit TimelinePrinter(std::ostream& out) : out_(out) {}
 
   void OnStep(double time, const Step& step) override;
-  void OnCall(const host::Call& call) override;
   void OnScreen(double time, const Screen& screen) override;
   void OnNote(double time, const std::string& note) override;
   void OnError(double time, const std::string& error) override;

@@ -68,6 +68,10 @@ void TranscriptWriter::OnError(double time, const std::string& error) {
   out_ << ErrorLine(time, error) << '\n';
 }
 
+void TranscriptWriter::OnSkippedLine(double time, const std::string& warning) {
+  out_ << "{\"t\": " << JsonTime(time) << ", \"warning\": " << JsonString(warning) << "}\n";
+}
+
 void TranscriptWriter::OnCall(const host::Call& call) {
   if (call.perFrame && !withFrames_) return;
   out_ << CallLine(call) << '\n';

@@ -27,6 +27,7 @@ class TranscriptWriter final : public RunObserver {
   void OnCall(const host::Call& call) override;
   void OnScreen(double time, const Screen& screen) override;
   void OnError(double time, const std::string& error) override;
+  void OnSkippedLine(double time, const std::string& warning) override;
   void OnFinish(double time) override;
 
  private:

@@ -26,6 +26,14 @@ struct Outcome {
   std::string err;
 };
 
+int Occurrences(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream text;
@@ -324,6 +332,38 @@ TEST_F(SimProgramTest, APreviewOfTheSettingsAloneReplacesTheLastOnesPictures) {
       << table;
 }
 
+// A game's own config names other plugins' variables by the hundred: the
+// timeline says so in one line, the transcript names each; and the plugin's
+// own console commands stay in the transcript only.
+TEST_F(SimProgramTest, OtherPluginsVariablesAreOneWarningAndEachInTheTranscript) {
+  std::string lines = "display_message_method \"Chat\"\n";
+  for (int i = 1; i <= 8; ++i) lines += "other_plugin_" + std::to_string(i) + " \"1\"\n";
+  const std::string config = Write("game.cfg", lines);
+  const std::string plain = Write("plain.scenario", "wait 0.1\n");
+  const std::filesystem::path transcript = folder_.Path() / "t.jsonl";
+  const Outcome outcome = Run({"--config", config, "--transcript", transcript.string(), "--out",
+                               (folder_.Path() / "o").string(), plain});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(Occurrences(outcome.out, "warning: "), 1) << outcome.out;
+  EXPECT_NE(outcome.out.find("warning: " + config +
+                             ": 8 lines name variables or commands this host does not have, "
+                             "skipped: 'other_plugin_1', 'other_plugin_2', 'other_plugin_3' and "
+                             "5 more (the transcript names each)\n"),
+            std::string::npos)
+      << outcome.out;
+  EXPECT_EQ(outcome.out.find("plugin runs"), std::string::npos) << outcome.out;
+  const std::string written = ReadFile(transcript);
+  for (int i = 1; i <= 8; ++i) {
+    EXPECT_NE(written.find("\"warning\": \"" + config + ":" + std::to_string(i + 1) +
+                           ": skipped: no such command or variable 'other_plugin_" +
+                           std::to_string(i) + "'\"}"),
+              std::string::npos)
+        << i << "\n"
+        << written;
+  }
+  EXPECT_NE(written.find("\"command\": \"closemenu tallowmere\""), std::string::npos) << written;
+}
+
 // The output folder is made before the transcript is opened in it.
 TEST_F(SimProgramTest, TheTranscriptMayGoInTheOutputFolder) {
   const std::string plain = Write("plain.scenario", "wait 0.1\n");
@@ -590,7 +630,9 @@ TEST_F(SimProgramTest, ConfigStartsTheRunWithThePlayersSettings) {
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   for (const std::string& expected : std::vector<std::string>{
            "0.000    restored display_message_method \"Chat\"",
-           "0.000    warning: " + config + ":4: skipped: no such command or variable",
+           "0.000    warning: " + config +
+               ": 1 line names a variable or command this host does not have, skipped: "
+               "'no_such_thing'\n",
            "sees \" Stretch\" by Chat", "sees \" \"now\"\" by Chat",
            "config written: " + (out / "config.cfg").string()}) {
     EXPECT_NE(outcome.out.find(expected), std::string::npos) << expected << "\n" << outcome.out;

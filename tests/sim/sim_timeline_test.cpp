@@ -156,8 +156,7 @@ TEST_F(TimelineTest, TheConsoleAnswersAndSilentEventsSaySo) {
       "event goal\n    1.500    shows nothing; held back: a goal replay is playing; the plugin "
       "has seen since it was loaded: a goal replay is playing: yes, a kickoff countdown since the "
       "plugin was loaded: yes; the game reports mode online, watched replay no, spectator no, "
-      "playlist 0; the plugin's settings that differ from their defaults: message_scale '10' "
-      "(default '5')\n",
+      "playlist 0; the plugin's settings that differ from their defaults: message_scale '10'\n",
       "> plugin reload Tallowmere\n",
       "plugin unloaded\n    1.500    the plugin's 12 settings are no longer the host's and will "
       "not be saved; loaded again, it starts from its defaults\n    1.500    plugin loaded\n",
@@ -256,13 +255,12 @@ TEST_F(TimelineTest, AnEventThatShowsNothingNewSaysWhy) {
       "NewDefault, Notification, Chat; case and spaces count); the plugin has seen since it was "
       "loaded: a goal replay is playing: no, a kickoff countdown since the plugin was loaded: "
       "yes; the game reports mode online, watched replay no, spectator no, playlist 0; the "
-      "plugin's settings that differ from their defaults: display_message_method 'chat' "
-      "(default 'Default')",
+      "plugin's settings that differ from their defaults: display_message_method 'chat'",
       "event goal\n    1.500    shows nothing; held back: goal reminders are off "
       "(show_goal_messages); the plugin has seen since it was loaded: a goal replay is playing: "
       "no, a kickoff countdown since the plugin was loaded: yes; the game reports mode online, "
       "watched replay no, spectator no, playlist 0; the plugin's settings that differ from their "
-      "defaults: show_goal_messages '0' (default '1')\n",
+      "defaults: show_goal_messages '0'\n",
       "event goal\n    1.517    shows an empty reminder by Default: nothing to see\n",
       "event goal\n    3.517    shows 'Same' by Default again: it is on the screen already, and "
       "stays\n",
@@ -531,9 +529,7 @@ TEST_F(TimelineTest, AMethodThatNamesNoneIsNotedWhenSetAndAtEachSilentEvent) {
   EXPECT_NE(timeline.find("restored display_message_method \"chat\"\n    0.000    " + chat + "\n"),
             std::string::npos)
       << timeline;
-  EXPECT_NE(timeline.find("> display_message_method \" Chat\"\n    1.500    plugin runs: closemenu "
-                          "tallowmere\n    1.500    " +
-                          spaced + "\n"),
+  EXPECT_NE(timeline.find("> display_message_method \" Chat\"\n    1.500    " + spaced + "\n"),
             std::string::npos)
       << timeline;
   EXPECT_EQ(Count(timeline, "    " + spaced + "\n"), 2) << "each set is noted\n" << timeline;
@@ -669,6 +665,50 @@ TEST_F(TimelineTest, PreviewShowsEachOfThePlayersOwnReminders) {
                           std::istreambuf_iterator<char>());
   EXPECT_NE(saved.find("pick_message_method \"Random\"\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("display_message_method \"NewDefault\"\n"), std::string::npos) << saved;
+}
+
+// Everything the preview changes is put back: both switches, combining,
+// picking, and the game's state; and the plugin picks in turn from the
+// first item again, as the game starts it, not where the preview's picks
+// left it.
+TEST_F(TimelineTest, PreviewPutsBackEverythingItChanges) {
+  const std::filesystem::path config = pictures_.Path() / "start.cfg";
+  std::ofstream(config) << "goal_messages \"A,B,C,D\"\ngame_finished_messages \"E,F\"\n"
+                           "show_goal_messages 0\nshow_game_finished_messages 0\n"
+                           "combine_messages 1\npick_message_method Indexed\n"
+                           "display_message_method Chat\n";
+  runner_->StartFrom(config);
+  Play(
+      "screen 640x360\nstate mode freeplay\nstate replay 1\nstate spectator 1\n"
+      "state playlist none\nwait 1\n");
+  std::string error;
+  ASSERT_TRUE(runner_->Preview(error)) << error;
+  const std::pair<const char*, const char*> settings[] = {
+      {"show_goal_messages", "0"},        {"show_game_finished_messages", "0"},
+      {"combine_messages", "1"},          {"pick_message_method", "Indexed"},
+      {"display_message_method", "Chat"}, {"goal_messages", "A,B,C,D"},
+  };
+  for (const auto& [name, value] : settings) {
+    const host::ConsoleVariable* variable = host_->Cvars().Find(name);
+    ASSERT_NE(variable, nullptr) << name;
+    EXPECT_EQ(variable->text(), value) << name;
+  }
+  const host::GameState& game = host_->Game();
+  EXPECT_EQ(game.mode, host::Mode::Freeplay);
+  EXPECT_TRUE(game.watchingReplay);
+  EXPECT_TRUE(game.spectator);
+  EXPECT_FALSE(game.playlist.has_value());
+  // The preview showed A to D in turn; the game would start again at A.
+  std::istringstream more(
+      "> show_goal_messages 1\n> combine_messages 0\nstate mode online\nstate replay 0\n"
+      "state spectator 0\nstate playlist 0\nevent countdown\nwait 1.5\nevent goal\nwait 1\n");
+  sim::Scenario scenario;
+  sim::ScenarioError bad;
+  ASSERT_TRUE(sim::ParseScenario(more, scenario, bad)) << bad.reason;
+  ASSERT_TRUE(runner_->Continue(scenario, error)) << error;
+  const std::string timeline = Finish();
+  const std::string after = timeline.substr(timeline.rfind("> show_goal_messages 1"));
+  EXPECT_NE(after.find("sees \"A\" by Chat"), std::string::npos) << after;
 }
 
 }  // namespace
