@@ -132,14 +132,85 @@ struct OffscreenRasterizer::State {
   std::vector<std::uint8_t> colorBuffer;
   int width = 0;
   int height = 0;
+  // The backdrop picture and the texture it was uploaded to, in `context`;
+  // 0 while the picture set has not been uploaded.
+  std::shared_ptr<const Image> backdrop;
+  std::shared_ptr<const Image> uploadedBackdrop;
+  GLuint backdropTexture = 0;
 
   ~State() {
+    // Texture names die with their context.
     if (context != nullptr) OSMesaDestroyContext(context);
   }
 };
 
+namespace {
+
+// Uploads the backdrop picture into the context when it is not there yet.
+// The context must be current.
+bool UploadBackdrop(OffscreenRasterizer::State& state, GLint maxTextureSize, std::string& error) {
+  if (state.backdrop == state.uploadedBackdrop) return true;
+  const Image& picture = *state.backdrop;
+  if (picture.width > maxTextureSize || picture.height > maxTextureSize) {
+    error = "a " + std::to_string(picture.width) + "x" + std::to_string(picture.height) +
+            " backdrop picture exceeds GL_MAX_TEXTURE_SIZE " + std::to_string(maxTextureSize);
+    return false;
+  }
+  if (state.backdropTexture == 0) glGenTextures(1, &state.backdropTexture);
+  glBindTexture(GL_TEXTURE_2D, state.backdropTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.width, picture.height, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, picture.rgba.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  state.uploadedBackdrop = state.backdrop;
+  return true;
+}
+
+// The uploaded backdrop over the whole framebuffer, top row at the top: at
+// the framebuffer's size each pixel's centre samples its own texel's.
+void DrawBackdrop(const OffscreenRasterizer::State& state, int width, int height) {
+  const Image& picture = *state.uploadedBackdrop;
+  const GLint filter = picture.width == width && picture.height == height ? GL_NEAREST : GL_LINEAR;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0.0, 1.0, 1.0, 0.0, -1.0, 1.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_LIGHTING);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, state.backdropTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0.0f, 0.0f);
+  glVertex2f(0.0f, 0.0f);
+  glTexCoord2f(1.0f, 0.0f);
+  glVertex2f(1.0f, 0.0f);
+  glTexCoord2f(1.0f, 1.0f);
+  glVertex2f(1.0f, 1.0f);
+  glTexCoord2f(0.0f, 1.0f);
+  glVertex2f(0.0f, 1.0f);
+  glEnd();
+  // As GL starts, which is what the backend expects to find.
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDisable(GL_TEXTURE_2D);
+}
+
+}  // namespace
+
 OffscreenRasterizer::OffscreenRasterizer() = default;
 OffscreenRasterizer::~OffscreenRasterizer() = default;
+
+void OffscreenRasterizer::SetBackdropPicture(std::shared_ptr<const Image> picture) {
+  if (state_ == nullptr) state_ = std::make_unique<State>();
+  state_->backdrop = std::move(picture);
+}
 
 bool OffscreenRasterizer::Render(ImDrawData* drawData, const TextureTable& textures,
                                  const float backdrop[4], Image& out, std::string& error) {
@@ -238,6 +309,14 @@ bool OffscreenRasterizer::Render(ImDrawData* drawData, const TextureTable& textu
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  if (state.backdrop != nullptr) {
+    std::string why;
+    if (!ValidateImage(*state.backdrop, why)) {
+      error = "the backdrop picture " + why;
+      return false;
+    }
+    if (!UploadBackdrop(state, maxTextureSize, error)) return false;
+  }
   for (const Image* image : images) {
     if (image->width > maxTextureSize || image->height > maxTextureSize) {
       error = "a " + std::to_string(image->width) + "x" + std::to_string(image->height) +
@@ -266,6 +345,7 @@ bool OffscreenRasterizer::Render(ImDrawData* drawData, const TextureTable& textu
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearColor(backdrop[0], backdrop[1], backdrop[2], backdrop[3]);
   glClear(GL_COLOR_BUFFER_BIT);
+  if (state.backdrop != nullptr) DrawBackdrop(state, width, height);
 
   {
     TextureIdSwap swap(drawData);
