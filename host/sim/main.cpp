@@ -3,9 +3,12 @@
 
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <set>
 #include <system_error>
 
+#include "backdrop.h"
 #include "host/console/line_reader.h"
 #include "host/console/quoted.h"
 #include "host/simulated_host.h"
@@ -132,6 +135,23 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Every picture a backdrop step names is read now, relative to the
+  // scenario's folder: one that is no picture is as bad an input as a bad
+  // line, and is refused before anything plays.
+  std::map<std::string, std::shared_ptr<sim::Backdrop>> stepBackdrops;
+  for (const sim::Step& step : scenario.steps) {
+    if (step.kind != sim::StepKind::Backdrop || stepBackdrops.count(step.text) != 0) continue;
+    const std::filesystem::path file =
+        std::filesystem::path(scenarioPath).parent_path() / std::filesystem::path(step.text);
+    std::shared_ptr<sim::Backdrop> backdrop = sim::Backdrop::Read(file, step.text, error);
+    if (!backdrop) {
+      std::cerr << host::Printable(scenarioPath) << ':' << step.line << ": "
+                << host::Printable(error) << '\n';
+      return kBadInput;
+    }
+    stepBackdrops[step.text] = std::move(backdrop);
+  }
+
   if (!sim::FramesFit(scenario, options.framesPerSecond, error)) {
     return Fail(scenarioPath + ": " + error, kBadInput);
   }
@@ -221,6 +241,7 @@ int main(int argc, char** argv) {
   if (!host::SettingsFolderFits(host.SettingsFolder(), error)) return Fail(error, kBadInput);
   sim::Runner runner(host, options.outputFolder);
   if (!options.configPath.empty()) runner.StartFrom(options.configPath);
+  runner.SetStepBackdrops(std::move(stepBackdrops));
   // Standard output stays pure JSON Lines when the transcript goes there.
   std::ostream& timelineOut = transcript == &std::cout ? std::cerr : std::cout;
   sim::TimelinePrinter timeline(timelineOut);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "backdrop.h"
 #include "event_names.h"
 #include "host/simulated_host.h"
 #include "silence.h"
@@ -143,6 +144,13 @@ bool Runner::Run(const Step& step, std::string& error) {
     case StepKind::SettingsSet:
       OperateSettings(step);
       break;
+    case StepKind::Backdrop: {
+      // Read before play: a step's file that did not read stopped the run then.
+      const auto found = stepBackdrops_.find(step.text);
+      UseBackdrop(found == stepBackdrops_.end() ? nullptr : found->second);
+      BackdropImage();
+      break;
+    }
     case StepKind::SettingsPage: {
       // As an unknown control: an error on the timeline, and the run goes on.
       std::string missing;
@@ -305,6 +313,8 @@ bool Runner::TakeShot(const std::string& fileName, std::string& error) {
   const std::filesystem::path path = outputFolder_ / fileName;
   // A picture reads the host's Dear ImGui context, which belongs to the GUI
   // side: with a render thread, it is taken there between two frames.
+  composer_.SetBackdrop(backdrop_ ? backdrop_->For(host_.Screen()) : nullptr);
+  BackdropImage();
   bool written = false;
   host_.OnGuiSide([&] { written = composer_.Write(host_, ui_, lastFrameTime_, path, error); });
   if (!written) {

@@ -209,6 +209,7 @@ bool ScreenshotComposer::Compose(host::SimulatedHost& host, const GameUi& ui, do
   composed.CmdLists = lists.data();
   composed.CmdListsCount = static_cast<int>(lists.size());
   if (!rasterizer_) rasterizer_ = std::make_unique<host::OffscreenRasterizer>();
+  rasterizer_->SetBackdropPicture(backdrop_);
   return rasterizer_->Render(&composed, textures, kBackdrop, image, error);
 }
 
