@@ -7,6 +7,7 @@
 #include "host/drawing/cover_fit.h"
 #endif
 #include "host/console/quoted.h"
+#include "scenario.h"
 
 namespace sim {
 
@@ -115,5 +116,28 @@ std::string Backdrop::HowShown(Vector2) const {
 }
 
 #endif
+
+bool ReadStepBackdrops(const Scenario& scenario, const std::filesystem::path& scenarioFolder,
+                       StepBackdrops& backdrops, int& failedLine, std::string& error) {
+  backdrops.clear();
+  failedLine = 0;
+#if TALLOWMERE_HOST_PICTURES
+  for (const Step& step : scenario.steps) {
+    if (step.kind != StepKind::Backdrop || backdrops.count(step.text) != 0) continue;
+    std::shared_ptr<Backdrop> backdrop =
+        Backdrop::Read(scenarioFolder / std::filesystem::path(step.text), step.text, error);
+    if (!backdrop) {
+      failedLine = step.line;
+      return false;
+    }
+    backdrops[step.text] = std::move(backdrop);
+  }
+#else
+  (void)scenario;
+  (void)scenarioFolder;
+  (void)error;
+#endif
+  return true;
+}
 
 }  // namespace sim

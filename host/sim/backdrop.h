@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -45,5 +46,17 @@ class Backdrop {
   Vector2 scaledFor_{0, 0};
   std::shared_ptr<const host::Image> scaled_;
 };
+
+struct Scenario;
+
+// The pictures a scenario's backdrop steps name, each read once, by the file
+// as the step writes it; a relative one is found from `scenarioFolder`.
+using StepBackdrops = std::map<std::string, std::shared_ptr<Backdrop>>;
+
+// Reads them all before anything plays. False at the first that does not
+// read, with its step's line and the reason. A build that takes no pictures
+// reads none and answers true: its runs skip the steps, as they skip shots.
+bool ReadStepBackdrops(const Scenario& scenario, const std::filesystem::path& scenarioFolder,
+                       StepBackdrops& backdrops, int& failedLine, std::string& error);
 
 }  // namespace sim

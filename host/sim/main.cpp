@@ -3,8 +3,6 @@
 
 #include <fstream>
 #include <iostream>
-#include <map>
-#include <memory>
 #include <set>
 #include <system_error>
 
@@ -138,18 +136,15 @@ int main(int argc, char** argv) {
   // Every picture a backdrop step names is read now, relative to the
   // scenario's folder: one that is no picture is as bad an input as a bad
   // line, and is refused before anything plays.
-  std::map<std::string, std::shared_ptr<sim::Backdrop>> stepBackdrops;
-  for (const sim::Step& step : scenario.steps) {
-    if (step.kind != sim::StepKind::Backdrop || stepBackdrops.count(step.text) != 0) continue;
-    const std::filesystem::path file =
-        std::filesystem::path(scenarioPath).parent_path() / std::filesystem::path(step.text);
-    std::shared_ptr<sim::Backdrop> backdrop = sim::Backdrop::Read(file, step.text, error);
-    if (!backdrop) {
-      std::cerr << host::Printable(scenarioPath) << ':' << step.line << ": "
-                << host::Printable(error) << '\n';
+  sim::StepBackdrops stepBackdrops;
+  {
+    int line = 0;
+    if (!sim::ReadStepBackdrops(scenario, std::filesystem::path(scenarioPath).parent_path(),
+                                stepBackdrops, line, error)) {
+      std::cerr << host::Printable(scenarioPath) << ':' << line << ": " << host::Printable(error)
+                << '\n';
       return kBadInput;
     }
-    stepBackdrops[step.text] = std::move(backdrop);
   }
 
   if (!sim::FramesFit(scenario, options.framesPerSecond, error)) {
@@ -223,6 +218,10 @@ int main(int argc, char** argv) {
     }
     if (scenario.TakesShots()) {
       std::cerr << "tallowmere-sim: the scenario's shot steps are skipped: "
+                << sim::ScreenshotComposer::WhyUnavailable() << '\n';
+    }
+    if (!scenario.BackdropFiles().empty()) {
+      std::cerr << "tallowmere-sim: the scenario's backdrop steps are skipped: "
                 << sim::ScreenshotComposer::WhyUnavailable() << '\n';
     }
   }

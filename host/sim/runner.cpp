@@ -9,6 +9,7 @@
 
 #include "backdrop.h"
 #include "event_names.h"
+#include "host/console/quoted.h"
 #include "host/simulated_host.h"
 #include "silence.h"
 
@@ -145,9 +146,17 @@ bool Runner::Run(const Step& step, std::string& error) {
       OperateSettings(step);
       break;
     case StepKind::Backdrop: {
-      // Read before play: a step's file that did not read stopped the run then.
+      // Read before play (ReadStepBackdrops), where a file that is no picture
+      // stopped the run. A build without pictures reads none and goes on, as
+      // it does past a shot.
       const auto found = stepBackdrops_.find(step.text);
-      UseBackdrop(found == stepBackdrops_.end() ? nullptr : found->second);
+      if (found == stepBackdrops_.end()) {
+        Note("no backdrop " + host::Quoted(step.text) + ": " +
+             (ScreenshotComposer::Available() ? std::string("it was not read before the run")
+                                              : ScreenshotComposer::WhyUnavailable()));
+        break;
+      }
+      UseBackdrop(found->second);
       BackdropImage();
       break;
     }

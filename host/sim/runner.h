@@ -48,6 +48,8 @@ class Runner {
   void SetStepBackdrops(std::map<std::string, std::shared_ptr<Backdrop>> backdrops) {
     stepBackdrops_ = std::move(backdrops);
   }
+  // The backdrop pictures are drawn over now; null for the flat blue.
+  const std::shared_ptr<Backdrop>& CurrentBackdrop() const { return backdrop_; }
 
   // Loads the plugin (unless the first step does), then plays every step.
   // Stops at the first failure: false with the reason.
