@@ -2,8 +2,10 @@
 """The release job, rehearsed on Linux with the scripts the workflow calls:
 the tag check and notes (release-notes.sh), the player's zip
 (make-player-zip.py, with a stand-in for the DLL msbuild makes), the source
-zip (make-source-zip.py), and the check and SHA256SUMS (release-files.py),
-whose list of published files is the one the rehearsal expects.
+zip (make-source-zip.py), the preview page's zip (make-preview-zip.py, from
+a stand-in for the folder scripts/web.sh builds), and the check and
+SHA256SUMS (release-files.py), whose list of published files is the one the
+rehearsal expects.
 
 It runs on the repository as checked out, and on a copy whose every text
 file has CRLF line endings, as a Windows runner's checkout would give them
@@ -60,10 +62,45 @@ def make_source_zip(checkout, release, _scratch):
                "--project", os.path.join(checkout, "Tallowmere.vcxproj"), "--output", release)
 
 
+# A stand-in for the folder scripts/web.sh --build-only builds: the kinds of
+# file the page has, one in a subfolder, with bytes a text conversion would
+# change (CRLF, NUL, bytes that are not UTF-8).
+STAND_IN_PAGE = {
+    "index.html": b"<!doctype html>\r\n<canvas id=\"screen\"></canvas><script src=\"tallowmere.js\"></script>\n",
+    "tallowmere.js": b"// a stand-in for the page's script\n",
+    "tallowmere.wasm": b"\0asm\1\0\0\0\xff\xfe\r\n",
+    "fonts/DejaVuSans.ttf": b"\0\1\0\0 a stand-in font\n",
+    "fonts/DejaVuSans-LICENSE.txt": b"a stand-in licence\n",
+}
+
+
+def stand_in_page(folder, files=STAND_IN_PAGE):
+    for name, content in files.items():
+        path = os.path.join(folder, *name.split("/"))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as page_file:
+            page_file.write(content)
+    return folder
+
+
+def run_preview_maker(checkout, release, page):
+    return run(sys.executable, os.path.join(SCRIPTS, "make-preview-zip.py"),
+               "--project", os.path.join(checkout, "Tallowmere.vcxproj"), "--output", release,
+               *(["--page", page] if page else []))
+
+
+def make_preview_zip(checkout, release, scratch):
+    page = os.path.join(scratch, "page")
+    if not os.path.isdir(page):
+        stand_in_page(page)
+    return run_preview_maker(checkout, release, page)
+
+
 # What makes each file scripts/release-files.py lists, by the end of its name.
 MAKERS = {
     "-win64.zip": make_player_zip,
     "-source.zip": make_source_zip,
+    "-preview.zip": make_preview_zip,
 }
 
 
@@ -134,9 +171,11 @@ def rehearse(label, checkout, scratch):
     report(verified.returncode == 0 and verified.stdout.count(": OK") == len(expected) - 1,
            f"{label}: sha256sum --check SHA256SUMS passes for every zip", verified.stdout + verified.stderr)
 
+    preview = check_preview_zip(label, checkout, os.path.join(release, f"Tallowmere-{version}-preview.zip"), work)
+
     player_zip = os.path.join(release, f"Tallowmere-{version}-win64.zip")
     if not os.path.isfile(player_zip):
-        return published, None
+        return published, None, preview
     with zipfile.ZipFile(player_zip) as archive:
         names = sorted(archive.namelist())
         install = archive.read("Tallowmere-install.txt")
@@ -147,7 +186,30 @@ def rehearse(label, checkout, scratch):
     report(first_line.startswith(f"Tallowmere {version}: ") and b"@" not in install
            and install.count(b"\n") == install.count(b"\r\n"),
            f"{label}: the install text starts {first_line[:30]!r}..., CRLF throughout", first_line)
-    return published, install
+    return published, install, preview
+
+
+def check_preview_zip(label, checkout, preview_zip, work):
+    """The preview zip holds the page's files, each at its path and byte for
+    byte, and the same page with its files dated otherwise gives the same
+    zip; its bytes, or None when it was not made."""
+    if not os.path.isfile(preview_zip):
+        return None
+    with zipfile.ZipFile(preview_zip) as archive:
+        held = {name: archive.read(name) for name in archive.namelist()}
+    report(held == STAND_IN_PAGE, f"{label}: the preview zip holds the page's files, byte for byte",
+           f"{sorted(held)}")
+    with open(preview_zip, "rb") as made:
+        first = made.read()
+    for name in STAND_IN_PAGE:
+        os.utime(os.path.join(work, "page", *name.split("/")), (2_000_000_000, 2_000_000_000))
+    again = os.path.join(work, "again")
+    remade = make_preview_zip(checkout, again, work)
+    with open(os.path.join(again, os.path.basename(preview_zip)), "rb") as made_again:
+        report(remade.returncode == 0 and made_again.read() == first,
+               f"{label}: the preview zip is the same, byte for byte, when its files are dated otherwise",
+               remade.stderr)
+    return first
 
 
 def broken_version(scratch, checkout, label, line):
@@ -165,6 +227,33 @@ def broken_version(scratch, checkout, label, line):
            and notes.returncode != 0 and not os.listdir(release),
            f"{label}: every maker and the tag check fail, and no file is made",
            "; ".join(result.stderr.strip() for result in results) + f"; {os.listdir(release)}")
+
+
+# name | the page's files (None: no --page; a string: --page names that file) | words of the error
+UNUSABLE_PAGES = [
+    ("no page named", None, "name the page's folder with --page"),
+    ("a file named as the page", "tallowmere.wasm", "is not a folder"),
+    ("an empty folder", {}, "has no index.html"),
+    ("index.html only in a subfolder", {"site/index.html": b"<!doctype html>\n"}, "has no index.html"),
+]
+
+
+def unusable_pages(scratch):
+    """A page folder the maker cannot publish: it fails, saying why, and makes nothing."""
+    for label, files, words in UNUSABLE_PAGES:
+        work = os.path.join(scratch, "unusable", label.replace(" ", "-"))
+        release = os.path.join(work, "release")
+        os.makedirs(release)
+        if files is None:
+            page = None
+        elif isinstance(files, str):
+            page = os.path.join(stand_in_page(os.path.join(work, "page")), files)
+        else:
+            page = stand_in_page(os.path.join(work, "page"), files)
+            os.makedirs(page, exist_ok=True)
+        made = run_preview_maker(REPOSITORY, release, page)
+        report(made.returncode != 0 and words in made.stderr and not os.listdir(release),
+               f"the preview zip of {label} fails, saying {words!r}", made.stderr)
 
 
 def misnamed_zip(scratch, version):
@@ -193,9 +282,10 @@ def main(arguments):
         else:
             crlf = rehearse("every text file CRLF", checkout, scratch)
             report(as_is is not None and crlf == as_is,
-                   "a CRLF checkout publishes the same names and install text")
+                   "a CRLF checkout publishes the same names, install text and preview zip")
             broken_version(scratch, checkout, "an empty version", '#define TALLOWMERE_VERSION ""')
             broken_version(scratch, checkout, "a malformed version", '#define TALLOWMERE_VERSION "1.2-rc"')
+        unusable_pages(scratch)
         misnamed_zip(scratch, "1.2.3")
         # The workflow runs these scripts, and nothing else, to make and check a release.
         with open(os.path.join(REPOSITORY, ".github", "workflows", "windows.yml"), encoding="utf-8") as workflow:
