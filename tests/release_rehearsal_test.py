@@ -12,8 +12,10 @@ file has CRLF line endings, as a Windows runner's checkout would give them
 without .gitattributes: both must publish the same names, and the same
 install text. A copy whose version is empty or malformed must make no file
 at all. Given the install text CMake configures for the CPack zip (its one
-argument), the player's zip must hold the same bytes. A file the list names that the rehearsal cannot make fails it: a new
-release file needs its maker in MAKERS below."""
+argument), the player's zip must hold the same bytes. A file the list names
+that the rehearsal cannot make fails it: a new release file needs its maker
+in MAKERS below. In the workflow, a job must upload each listed file as a
+release-* artifact, and the release job must wait for every such job."""
 
 import os
 import re
@@ -23,9 +25,12 @@ import sys
 import tempfile
 import zipfile
 
+import yaml
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPOSITORY = os.path.normpath(os.path.join(HERE, ".."))
 SCRIPTS = os.path.join(REPOSITORY, "scripts")
+WORKFLOW = os.path.join(REPOSITORY, ".github", "workflows", "windows.yml")
 STAND_IN_DLL = b"MZ a stand-in for the Tallowmere.dll msbuild builds\n"
 
 # Laid out as the host's folder is, and as the windows preset's CPack zip.
@@ -269,6 +274,41 @@ def misnamed_zip(scratch, version):
            "a zip named with an empty version stops the release before SHA256SUMS", check.stderr)
 
 
+def release_workflow():
+    """The workflow runs these scripts, and nothing else, to make and check a
+    release; a job uploads each listed file as a release-* artifact, and the
+    release job waits for every such job; the page is deployed only after
+    a release."""
+    with open(WORKFLOW, encoding="utf-8") as workflow:
+        text = workflow.read()
+    calls = ["scripts/make-player-zip.py", "scripts/make-source-zip.py", "scripts/make-preview-zip.py",
+             "scripts/release-notes.sh", "scripts/release-files.py check release", "pattern: release-*"]
+    # Checking files against a list of sums is another matter than writing one.
+    report(all(call in text for call in calls)
+           and not re.search(r"Compress-Archive|^(?!.*--check).*sha256sum ", text, re.MULTILINE),
+           "the workflow makes and checks the release with these scripts only")
+
+    jobs = yaml.safe_load(text)["jobs"]
+    uploads = {}  # release-* artifact: (the job that uploads it, its path)
+    for job_name, job in jobs.items():
+        for step in job.get("steps", []):
+            given = step.get("with") or {}
+            if step.get("uses", "").startswith("actions/upload-artifact@") and given.get("name", "").startswith("release-"):
+                uploads[given["name"]] = (job_name, given.get("path", ""))
+    for ending in MAKERS:
+        uploaders = [name for name, (_job, path) in uploads.items() if path.endswith(ending)]
+        report(len(uploaders) == 1, f"the workflow uploads the *{ending} as one release-* artifact",
+               f"{uploaders or 'none does'}")
+    release = jobs.get("release", {})
+    needs = release.get("needs", [])
+    needs = [needs] if isinstance(needs, str) else needs
+    waited = sorted({job for job, _path in uploads.values()} - set(needs))
+    report(not waited, "the release job needs every job that uploads a release file", f"it does not need {waited}")
+    pages = jobs.get("pages", {})
+    report(pages.get("if") == release.get("if") and pages.get("needs") == "release",
+           "the page is deployed on a version tag, after the release", f"if: {pages.get('if')}, needs: {pages.get('needs')}")
+
+
 def main(arguments):
     with tempfile.TemporaryDirectory() as scratch:
         as_is = rehearse("as checked out", REPOSITORY, scratch)
@@ -287,13 +327,7 @@ def main(arguments):
             broken_version(scratch, checkout, "a malformed version", '#define TALLOWMERE_VERSION "1.2-rc"')
         unusable_pages(scratch)
         misnamed_zip(scratch, "1.2.3")
-        # The workflow runs these scripts, and nothing else, to make and check a release.
-        with open(os.path.join(REPOSITORY, ".github", "workflows", "windows.yml"), encoding="utf-8") as workflow:
-            text = workflow.read()
-        calls = ["scripts/make-player-zip.py", "scripts/make-source-zip.py", "scripts/release-notes.sh",
-                 "scripts/release-files.py check release", "pattern: release-*"]
-        report(all(call in text for call in calls) and not re.search(r"Compress-Archive|sha256sum ", text),
-               "the workflow makes and checks the release with these scripts only")
+        release_workflow()
     return 1 if failures else 0
 
 
