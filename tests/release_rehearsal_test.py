@@ -274,6 +274,12 @@ def misnamed_zip(scratch, version):
            "a zip named with an empty version stops the release before SHA256SUMS", check.stderr)
 
 
+def needs_of(job):
+    """The jobs a job waits for: `needs` is one name or a list of them."""
+    needs = job.get("needs", [])
+    return [needs] if isinstance(needs, str) else needs
+
+
 def release_workflow():
     """The workflow runs these scripts, and nothing else, to make and check a
     release; a job uploads each listed file as a release-* artifact, and the
@@ -300,12 +306,10 @@ def release_workflow():
         report(len(uploaders) == 1, f"the workflow uploads the *{ending} as one release-* artifact",
                f"{uploaders or 'none does'}")
     release = jobs.get("release", {})
-    needs = release.get("needs", [])
-    needs = [needs] if isinstance(needs, str) else needs
-    waited = sorted({job for job, _path in uploads.values()} - set(needs))
+    waited = sorted({job for job, _path in uploads.values()} - set(needs_of(release)))
     report(not waited, "the release job needs every job that uploads a release file", f"it does not need {waited}")
     pages = jobs.get("pages", {})
-    report(pages.get("if") == release.get("if") and pages.get("needs") == "release",
+    report(pages.get("if") == release.get("if") and "release" in needs_of(pages),
            "the page is deployed on a version tag, after the release", f"if: {pages.get('if')}, needs: {pages.get('needs')}")
 
 
