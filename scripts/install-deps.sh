@@ -3,8 +3,7 @@
 # second run costs nothing. `--tests` adds what the full test run needs
 # (sanitizers, fuzzing, valgrind, strace, the Windows cross build and Wine, and
 # LLVM's MSVC-ABI compiler and linker for scripts/check-host-sdk.sh, clang-16
-# and libc++ 16 for scripts/check-includes.sh, PyYAML for the release
-# rehearsal's reading of the workflow);
+# and libc++ 16 for scripts/check-includes.sh);
 # `--bench` what the benchmarks need. Then fetches the game's overlay font
 # for the simulated host (scripts/fetch-overlay-font.sh).
 set -euo pipefail
@@ -18,7 +17,8 @@ packages=(
 )
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(
-    clang libclang-rt-14-dev valgrind python3-yaml
+    clang libclang-rt-14-dev valgrind
+    python3-yaml  # the release rehearsal reads the workflow with it
     clang-14 lld-14 llvm-14 clang-16 libc++-16-dev libc++abi-16-dev
     g++-mingw-w64-x86-64 wine64 dpkg-dev zip unzip python3 strace
   )
