@@ -163,7 +163,7 @@ Scenario steps, one a line (# starts a comment):
                      variable, NAME alone prints its value, writeconfig
                      writes the config file, plugin load|unload|reload
                      loads, unloads or reloads the plugin
-  wait SECONDS       let time pass, frames drawn at the frame rate; at most
+  wait SECONDS       let time pass, frames drawn at the frame rate; 0 to
                      3600 seconds a wait
   event NAME         goal, replay_begin, replay_end, countdown, match_ended,
                      leave_match, or a full name such as
