@@ -217,7 +217,9 @@ transcript naming the scenario or the config, however it is spelled or
 linked; two outputs that are one file; a config file or a settings page over
 its limit or not text), refused before anything is written, 1 for any other failure (a file
 that cannot be read or written, the timeline included, a plugin that does not
-load, a call that broke the host's thread contract).
+load, a call that broke the host's thread contract, a settings step on a
+control greyed out or not there or on a page not there: such a step is an
+error on the timeline, and the run goes on to its end before exiting 1).
 )");
 }
 

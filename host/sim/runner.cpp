@@ -277,6 +277,7 @@ void Runner::OperateSettings(const Step& step) {
 }
 
 void Runner::Error(const std::string& error) {
+  ++stepErrors_;
   Observe();
   for (RunObserver* observer : observers_) observer->OnError(host_.Time().Now(), error);
 }
@@ -322,11 +323,23 @@ bool Runner::Finish(std::string& error) {
   const bool written = host_.WriteConfig(error);
   for (RunObserver* observer : observers_) observer->OnFinish(host_.Time().Now());
   if (!written) return false;
-  // Each error is on the timeline already; a run that had any did not end well.
+  // Each error is on the timeline already; a run that had any did not end
+  // well, though it went on as the game would.
   const std::size_t broken = host_.ContractErrors().size();
-  if (broken == 0) return true;
-  error = std::to_string(broken) + (broken == 1 ? " call" : " calls") +
-          " broke the host's thread contract (each is an error on the timeline)";
+  std::vector<std::string> reasons;
+  if (broken > 0) {
+    reasons.push_back(std::to_string(broken) + (broken == 1 ? " call" : " calls") +
+                      " broke the host's thread contract");
+  }
+  if (stepErrors_ > 0) {
+    reasons.push_back(std::to_string(stepErrors_) +
+                      (stepErrors_ == 1 ? " settings step" : " settings steps") +
+                      " could not be done (a control greyed out or not there, a page not there)");
+  }
+  if (reasons.empty()) return true;
+  error = reasons[0];
+  for (std::size_t i = 1; i < reasons.size(); ++i) error += "; " + reasons[i];
+  error += " (each is an error on the timeline)";
   return false;
 }
 

@@ -49,8 +49,9 @@ class Runner {
   // preview-goal-<N>.png and preview-match-end-<N>.png.
   bool Preview(std::string& error);
   // The game exits: the host writes its config file. Then tells the
-  // observers the run is over. False when the file cannot be written, or
-  // when a call broke the host's thread contract during the run.
+  // observers the run is over. False when the file cannot be written, when
+  // a call broke the host's thread contract during the run, or when a
+  // settings step could not be done.
   bool Finish(std::string& error);
 
   // The scenario line of the step that failed; 0 when none did or the
@@ -120,6 +121,9 @@ class Runner {
   const host::ConsoleVariable* methodSeen_ = nullptr;
   std::uint64_t methodStores_ = 0;
   bool finished_ = false;
+  // Settings steps that could not be done: each an error on the timeline,
+  // and the run's end a failure.
+  int stepErrors_ = 0;
   PreviewSummary summary_;
   // Unseen text already noted, while it stays; and how many frames an
   // awaited text not drawn yet has been looked at again.
