@@ -627,6 +627,26 @@ TEST_F(SimProgramTest, TimelineHeaderNamesWhatTheRunLoaded) {
     std::getline(lines, line);
     EXPECT_EQ(line, next);
   }
+  // A file's name with a terminal's control bytes is written out, as every
+  // echo of an input is: in the header, the preview's header included.
+  const std::string steering = Write("red\x1B[31m\a.scenario", "wait 0.1\n");
+  const std::string config = Write("cfg\x1B[2J.cfg", "message_scale 4\n");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string header;
+  } named[] = {
+      {{"--out", (folder_.Path() / "named").string(), steering},
+       folder_.Path().string() + "/red\\x1B[31m\\x07.scenario: 1920x1080"},
+      {{"--preview", "--config", config, "--screen", "64x36", "--out",
+        (folder_.Path() / "named").string()},
+       "--preview of '" + folder_.Path().string() + "/cfg\\x1B[2J.cfg': 64x36"},
+  };
+  for (const auto& run : named) {
+    const Outcome played = Run(run.arguments);
+    EXPECT_EQ(played.out.substr(0, played.out.find('\n')).find(run.header), 0u)
+        << played.out;
+    EXPECT_EQ(played.out.find('\x1B'), std::string::npos) << played.out;
+  }
 }
 
 // A run started from a config file restores it before the first step, says
