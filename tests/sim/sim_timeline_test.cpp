@@ -218,6 +218,36 @@ TEST_F(TimelineTest, SightsSayWhatTheFontDrawsAndWhatPartShows) {
   EXPECT_LT(shownWidth, 1920.0f);
 }
 
+// ESC and BEL in a reminder are written out as the step that set them is,
+// never as the '?' that stands for them, and what the player sees for them
+// is said apart, by each method.
+TEST_F(TimelineTest, ControlCharactersAreWrittenOutAndWhatShowsIsSaidApart) {
+  struct Case {
+    const char* method;
+    const char* seen;
+  };
+  const Case cases[] = {
+      {"NewDefault",
+       "sees \"Drink\\x1B[31m water\\x07\" by NewDefault (2 control characters, \\x1B\\x07, are "
+       "drawn as ?) at ("},
+      {"Default",
+       "sees \"Drink\\x1B[31m water\\x07\" by Default (2 control characters, \\x1B\\x07, are "
+       "drawn as ? in pictures; the game's own text drawing decides what shows) at ("},
+      {"Chat", "sees \"Drink\\x1B[31m water\\x07\" by Chat (2 control characters, "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    Reset();
+    Play(std::string(kMatch) + "> goal_messages \"Drink\x1B[31m water\x07\"\n" +
+         "> display_message_method " + c.method + "\nwait 1.5\nevent goal\nwait 1\n");
+    const std::string timeline = Finish();
+    EXPECT_NE(timeline.find("> goal_messages \"Drink\\x1B[31m water\\x07\""), std::string::npos)
+        << timeline;
+    EXPECT_EQ(Count(timeline, c.seen), 1) << c.seen << "\nin\n" << timeline;
+    EXPECT_EQ(timeline.find("Drink?"), std::string::npos) << timeline;
+  }
+}
+
 // A number typed into the page beyond a slider's end is noted as the
 // console notes it, with the value the variable took.
 TEST_F(TimelineTest, TheSettingsPageNotesAClampAsTheConsoleDoes) {
