@@ -141,6 +141,7 @@ ReminderRow ReadReminder(const Screen& screen, double since, const ImFont* overl
   for (const VisibleMessage& message : screen.messages) {
     if (message.since < since) continue;
     const bool overlay = message.method == "NewDefault";
+    row.standInFont = !overlay;
     if (!message.cut.empty()) {
       const bool ownBox = message.method == "Notification" || message.method == "Chat";
       row.shows = ownBox ? message.drawn : message.shownText;

@@ -30,6 +30,9 @@ struct ReminderRow {
   std::string glyphNote;  // "shown as ?" or where the game's font decides
   // A setting of the player's that stops it in the game; empty when none.
   std::string stoppedBy;
+  // Drawn here in a stand-in for the game's own font (by Default, toasts
+  // and chat), so where it is cut is an estimate.
+  bool standInFont = false;
 };
 
 // The preview's findings, for a front end to show: a row per reminder and

@@ -285,6 +285,15 @@ bool Runner::PreviewReminders(std::string& error) {
               "preview-match-end-" + std::to_string(item) + ".png");
   }
   if (!ok) return false;
+  const bool estimated = std::any_of(summary_.rows.begin(), summary_.rows.end(), [](const auto& row) {
+    return row.sight == ReminderRow::Sight::Cut && row.standInFont;
+  });
+  if (estimated) {
+    summary_.notes.push_back(
+        "Default, toasts and chat are drawn here in stand-in fonts (DejaVu Sans, and WenQuanYi "
+        "for Chinese, Japanese and Korean): where a reminder is cut, and what of it shows, are "
+        "estimates; the game's own font decides");
+  }
   for (const int items : {goals, ends}) {
     if (items > kMaxPicturedReminders) {
       summary_.notes.push_back("a list of " + std::to_string(items) + " reminders: the first " +

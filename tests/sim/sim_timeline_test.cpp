@@ -473,6 +473,30 @@ TEST_F(TimelineTest, PreviewNotesWhatTheGameDoesWithThePlayersSettings) {
   }
 }
 
+// A cut by a method drawn here in a stand-in font is an estimate, and the
+// table's notes say so once; the overlay's cut is not.
+TEST_F(TimelineTest, PreviewSaysOnceThatCutsInStandInFontsAreEstimates) {
+  const std::string note =
+      "Default, toasts and chat are drawn here in stand-in fonts (DejaVu Sans, and WenQuanYi for "
+      "Chinese, Japanese and Korean): where a reminder is cut, and what of it shows, are "
+      "estimates; the game's own font decides";
+  const std::string longer = std::string(80, 'W');
+  const std::pair<const char*, int> cases[] = {{"Default", 1}, {"Chat", 1}, {"NewDefault", 0}};
+  for (const auto& [method, notes] : cases) {
+    SCOPED_TRACE(method);
+    Reset();
+    Play("screen 640x360\n> goal_messages \"" + longer + "," + longer + "\"\n" +
+         "> display_message_method " + method + "\n");
+    std::string error;
+    ASSERT_TRUE(runner_->Preview(error)) << error;
+    Finish();
+    const sim::PreviewSummary& summary = runner_->Summary();
+    ASSERT_GE(summary.rows.size(), 2u);
+    EXPECT_EQ(summary.rows[0].sight, sim::ReminderRow::Sight::Cut);
+    EXPECT_EQ(std::count(summary.notes.begin(), summary.notes.end(), note), notes);
+  }
+}
+
 }  // namespace
 
 namespace {
