@@ -473,6 +473,22 @@ TEST_F(TimelineTest, PreviewNotesWhatTheGameDoesWithThePlayersSettings) {
   }
 }
 
+// The table's rows are the items as the plugin splits its list: at every
+// comma, one inside quotes too, blanks kept, an empty item in the middle
+// kept, none after a trailing comma.
+TEST_F(TimelineTest, PreviewRowsAreTheListAsThePluginSplitsIt) {
+  Play("screen 640x360\n> goal_messages \"Say \\\"hi, friend\\\",, two ,\"\n");
+  std::string error;
+  ASSERT_TRUE(runner_->Preview(error)) << error;
+  const std::string timeline = Finish();
+  std::vector<std::string> goals;
+  for (const sim::ReminderRow& row : runner_->Summary().rows) {
+    if (row.list == "goal") goals.push_back(row.text);
+  }
+  EXPECT_EQ(goals, (std::vector<std::string>{"Say \"hi", " friend\"", "", " two "}));
+  EXPECT_NE(timeline.find("sees \"Say \"hi\" by Default"), std::string::npos) << timeline;
+}
+
 // A cut by a method drawn here in a stand-in font is an estimate, and the
 // table's notes say so once; the overlay's cut is not.
 TEST_F(TimelineTest, PreviewSaysOnceThatCutsInStandInFontsAreEstimates) {
