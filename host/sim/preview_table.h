@@ -60,6 +60,10 @@ std::string FormatPreviewSummary(const PreviewSummary& summary,
 ReminderRow ReadReminder(const Screen& screen, double since, const ImFont* overlayFont,
                          const ImFont* canvasFont);
 
+// What `font` draws instead of the characters it has no glyph for, each
+// once: '?', or the replacement glyph for a character Dear ImGui cannot hold.
+std::string DrawnInstead(const ImFont* font, const std::string& withoutGlyph);
+
 // The characters of `text` the font has no glyph for, each once, and how
 // many there are in all.
 std::string CharactersWithoutGlyph(const ImFont* font, const std::string& text, int& count);

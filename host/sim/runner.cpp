@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "event_names.h"
+#include "host/console/quoted.h"
 #include "host/simulated_host.h"
+#include "preview_table.h"
 #include "silence.h"
 
 namespace sim {
@@ -266,7 +268,32 @@ bool Runner::TakeSettingsShot(const std::string& fileName, std::string& error) {
   AfterFrame();
   const bool taken = TakeShot(fileName, error);
   host_.Settings().SetOpen(false);
+  if (taken) NoteTextBoxesWithoutGlyphs();
   return taken;
+}
+
+// A text box on the page shown draws its variable's value in the host's own
+// font: a character it has no glyph for is lost there as in a reminder, and
+// gets the same note.
+void Runner::NoteTextBoxesWithoutGlyphs() {
+  const std::string shown = host_.Settings().SelectedPage();
+  const ImFont* font = host_.Interface().HostWindowFont();
+  for (const host::SettingsPage& page : host_.Settings().Pages()) {
+    if (page.label != shown) continue;
+    for (const host::SettingsItem& item : page.items) {
+      if (item.kind != host::SettingsKind::TextBox) continue;
+      const host::ConsoleVariable* variable = host_.Cvars().Find(item.cvar);
+      if (!variable) continue;
+      int count = 0;
+      const std::string lost = CharactersWithoutGlyph(font, variable->text(), count);
+      if (count == 0) continue;
+      Note("settings: the text box " + host::Quoted(item.label) + " holds " +
+           std::to_string(count) + (count == 1 ? " character" : " characters") +
+           " without a glyph in the settings page's font (" + host::Printable(lost) +
+           "), drawn there as " + DrawnInstead(font, lost));
+    }
+    return;
+  }
 }
 
 // A control that cannot be operated is the player's mistake, not the run's

@@ -78,6 +78,7 @@ class Runner {
   bool TakeSettingsShot(const std::string& fileName, std::string& error);
   void OperateSettings(const Step& step);
   void Error(const std::string& error);
+  void NoteTextBoxesWithoutGlyphs();
   // Reports the calls made since the last look, then the screen if it changed.
   void Observe();
   // After an event that put something up: says so when the frame shows

@@ -489,6 +489,22 @@ TEST_F(TimelineTest, PreviewRowsAreTheListAsThePluginSplitsIt) {
   EXPECT_NE(timeline.find("sees \"Say \"hi\" by Default"), std::string::npos) << timeline;
 }
 
+// The settings page's text boxes draw their values in the host's own font:
+// characters it lacks are noted there as they are for a reminder, once a
+// box, and a box whose text it draws whole gets no note.
+TEST_F(TimelineTest, ASettingsPictureNotesWhatItsTextBoxesCannotDraw) {
+  Play(
+      "> goal_messages \"\u0412\u044b\u043f\u0435\u0439 \u0432\u043e\u0434\u044b!,Caf\u00e9\"\n"
+      "> game_finished_messages \"Stand up!\"\nsettings shot page.png\n");
+  const std::string timeline = Finish();
+  EXPECT_EQ(Count(timeline, "settings: the text box 'Goal reminders' holds 9 characters without "
+                            "a glyph in the settings page's font (\u0412\u044b\u043f\u0435\u0439"
+                            "\u0432\u043e\u0434), drawn there as ?\n"),
+            1)
+      << timeline;
+  EXPECT_EQ(Count(timeline, "settings: the text box"), 1) << timeline;
+}
+
 // A cut by a method drawn here in a stand-in font is an estimate, and the
 // table's notes say so once; the overlay's cut is not.
 TEST_F(TimelineTest, PreviewSaysOnceThatCutsInStandInFontsAreEstimates) {
