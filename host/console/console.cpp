@@ -286,7 +286,8 @@ Console::Outcome Console::Execute(const std::string& line) {
              (atMaximum ? " (its maximum)" : " (its minimum)");
   }
   if (reply_.empty() && HasUnclosedQuote(line.substr(nameEnd + 1))) {
-    reply_ = name + "'s value begins with a double quote that is never closed: the quote is "
+    reply_ = name +
+             "'s value begins with a double quote that is never closed: the quote is "
              "kept as part of the value";
   }
   return Outcome::Set;

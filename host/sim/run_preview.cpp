@@ -285,9 +285,9 @@ bool Runner::PreviewReminders(std::string& error) {
               "preview-match-end-" + std::to_string(item) + ".png");
   }
   if (!ok) return false;
-  const bool estimated = std::any_of(summary_.rows.begin(), summary_.rows.end(), [](const auto& row) {
-    return row.sight == ReminderRow::Sight::Cut && row.standInFont;
-  });
+  const bool estimated = std::any_of(
+      summary_.rows.begin(), summary_.rows.end(),
+      [](const auto& row) { return row.sight == ReminderRow::Sight::Cut && row.standInFont; });
   if (estimated) {
     summary_.notes.push_back(
         "Default, toasts and chat are drawn here in stand-in fonts (DejaVu Sans, and WenQuanYi "

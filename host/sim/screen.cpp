@@ -139,6 +139,25 @@ std::string LineOfDrawnText(const ImFont* font, const std::string& text, host::M
   return line;
 }
 
+// What `font` draws for the characters of `text` it has no glyph for, control
+// characters aside, each once.
+std::string DrawnInsteadOfMissing(const ImFont* font, const std::string& text) {
+  std::string instead;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  unsigned int c = 0;
+  while (at < end) {
+    const char* const start = at;
+    if (!host::NextCharacterAsDrawn(at, end, c)) break;
+    if (IsControlCharacter(c)) continue;
+    const host::DrawnText drawn =
+        host::TextAsDrawn(font, std::string_view(start, static_cast<std::size_t>(at - start)),
+                          host::Missing::AsFallback);
+    if (drawn.missing > 0 && instead.find(drawn.text) == std::string::npos) instead += drawn.text;
+  }
+  return instead;
+}
+
 // A message as written and as `font` draws the part of it that shows.
 VisibleMessage Sight(const char* method, const std::string& text, const Rect& rect, double since,
                      const ImFont* font, const std::string& shownText) {
@@ -159,6 +178,9 @@ VisibleMessage Sight(const char* method, const std::string& text, const Rect& re
   message.missingGlyphs = drawn.missing;
   message.line = LineOfDrawnText(font, shownText, missing, message.drawn, message.controls,
                                  message.controlCount);
+  if (IsOverlay(method) && message.missingGlyphs > message.controlCount) {
+    message.drawnInstead = DrawnInsteadOfMissing(font, shownText);
+  }
   return message;
 }
 

@@ -39,6 +39,10 @@ struct VisibleMessage {
   std::string line;
   std::string controls;
   int controlCount = 0;
+  // In the overlay: what its font draws instead of the characters it has no
+  // glyph for, each once ('?', or the replacement glyph where the font has
+  // one).
+  std::string drawnInstead;
 };
 
 // Text the plugin drew this frame that leaves no mark: blank, under one

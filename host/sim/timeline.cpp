@@ -49,7 +49,8 @@ std::string MissingGlyphs(const VisibleMessage& message) {
   const std::string count = std::to_string(missing);
   if (message.method == "NewDefault") {
     return " (" + count + (one ? " character has" : " characters have") + " no glyph in " +
-           FontOf(message.method) + (one ? " and shows as ?)" : " and show as ?)") +
+           FontOf(message.method) + (one ? " and shows as " : " and show as ") +
+           (message.drawnInstead.empty() ? std::string("?") : message.drawnInstead) + ")" +
            ControlCharacters(message);
   }
   return " (" + count + (one ? " character is" : " characters are") +
@@ -123,6 +124,7 @@ void TimelinePrinter::OnScreen(double time, const Screen& screen) {
         sight.message.line = screen.messages[i].line;
         sight.message.controls = screen.messages[i].controls;
         sight.message.controlCount = screen.messages[i].controlCount;
+        sight.message.drawnInstead = screen.messages[i].drawnInstead;
         sight.message.shown = screen.messages[i].shown;
         sight.message.cut = screen.messages[i].cut;
         sight.message.shownText = screen.messages[i].shownText;

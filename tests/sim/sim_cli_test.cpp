@@ -102,8 +102,8 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
   const std::string greyed =
       Write("greyed.scenario",
             "wait 1.5\n> display_message_method Chat\nsettings set \"Text size\" 3\nwait 0.1\n");
-  const std::string noPage = Write("no_page.scenario",
-                                   "settings page \"Nope\"\nsettings set \"Nope\" 1\nwait 0.1\n");
+  const std::string noPage =
+      Write("no_page.scenario", "settings page \"Nope\"\nsettings set \"Nope\" 1\nwait 0.1\n");
   const std::string settingsOut = (folder_.Path() / "settings-out").string();
   const std::string missing = (folder_.Path() / "missing.scenario").string();
   const std::string noFolder = (folder_.Path() / "no" / "such" / "t.jsonl").string();
@@ -643,8 +643,7 @@ TEST_F(SimProgramTest, TimelineHeaderNamesWhatTheRunLoaded) {
   };
   for (const auto& run : named) {
     const Outcome played = Run(run.arguments);
-    EXPECT_EQ(played.out.substr(0, played.out.find('\n')).find(run.header), 0u)
-        << played.out;
+    EXPECT_EQ(played.out.substr(0, played.out.find('\n')).find(run.header), 0u) << played.out;
     EXPECT_EQ(played.out.find('\x1B'), std::string::npos) << played.out;
   }
 }

@@ -497,9 +497,10 @@ TEST_F(TimelineTest, ASettingsPictureNotesWhatItsTextBoxesCannotDraw) {
       "> goal_messages \"\u0412\u044b\u043f\u0435\u0439 \u0432\u043e\u0434\u044b!,Caf\u00e9\"\n"
       "> game_finished_messages \"Stand up!\"\nsettings shot page.png\n");
   const std::string timeline = Finish();
-  EXPECT_EQ(Count(timeline, "settings: the text box 'Goal reminders' holds 9 characters without "
-                            "a glyph in the settings page's font (\u0412\u044b\u043f\u0435\u0439"
-                            "\u0432\u043e\u0434), drawn there as ?\n"),
+  EXPECT_EQ(Count(timeline,
+                  "settings: the text box 'Goal reminders' holds 9 characters without "
+                  "a glyph in the settings page's font (\u0412\u044b\u043f\u0435\u0439"
+                  "\u0432\u043e\u0434), drawn there as ?\n"),
             1)
       << timeline;
   EXPECT_EQ(Count(timeline, "settings: the text box"), 1) << timeline;
