@@ -46,7 +46,7 @@ std::string SightCell(const ReminderRow& row) {
     case ReminderRow::Sight::Nothing:
       return row.shows;
     case ReminderRow::Sight::NotPictured:
-      return "not shown: past the first " + std::to_string(kMaxPicturedReminders) + " of its list";
+      return row.shows;
   }
   return {};
 }

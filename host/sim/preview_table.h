@@ -21,6 +21,7 @@ struct ReminderRow {
   std::string picture;
   Sight sight = Sight::Whole;
   // Cut: the characters that show, as drawn. Nothing: why nothing shows.
+  // Not pictured: why not.
   std::string shows;
   // The characters cut off, and those the font has no glyph for (listed
   // once each), with what a player sees instead.

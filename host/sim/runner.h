@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game_ui.h"
+#include "preview_files.h"
 #include "preview_table.h"
 #include "run_observer.h"
 #include "scenario.h"
@@ -36,6 +37,9 @@ class Runner {
   // Starts the run from a config file, as the game starts with the player's
   // settings, instead of from the defaults.
   void StartFrom(std::filesystem::path config) { startConfig_ = std::move(config); }
+  // How many reminders of a list the preview pictures (kMaxPicturedReminders
+  // unless set); the rest are listed without pictures.
+  void LimitPicturedReminders(int perList) { picturedPerList_ = perList; }
 
   // Loads the plugin (unless the first step does), then plays every step.
   // Stops at the first failure: false with the reason.
@@ -125,6 +129,7 @@ class Runner {
   // Settings steps that could not be done: each an error on the timeline,
   // and the run's end a failure.
   int stepErrors_ = 0;
+  int picturedPerList_ = kMaxPicturedReminders;
   PreviewSummary summary_;
   // Unseen text already noted, while it stays; and how many frames an
   // awaited text not drawn yet has been looked at again.

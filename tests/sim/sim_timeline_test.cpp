@@ -506,6 +506,37 @@ TEST_F(TimelineTest, ASettingsPictureNotesWhatItsTextBoxesCannotDraw) {
   EXPECT_EQ(Count(timeline, "settings: the text box"), 1) << timeline;
 }
 
+// Past the limit of pictures a list, the rest of a list is in the table
+// without pictures, and a note says so; a list within it gets no note.
+TEST_F(TimelineTest, PreviewPicturesAtMostItsLimitOfAListAndListsTheRest) {
+  runner_->LimitPicturedReminders(2);
+  Play("screen 640x360\n> goal_messages \"A,B,C,D\"\n> game_finished_messages \"E,F\"\n");
+  std::string error;
+  ASSERT_TRUE(runner_->Preview(error)) << error;
+  const std::string timeline = Finish();
+  const sim::PreviewSummary& summary = runner_->Summary();
+  std::vector<std::string> pictures;
+  for (const sim::ReminderRow& row : summary.rows) {
+    pictures.push_back(row.list + " " + row.text + ": " + row.picture);
+    if (row.picture.empty()) {
+      EXPECT_EQ(row.sight, sim::ReminderRow::Sight::NotPictured);
+      EXPECT_EQ(row.shows, "not shown: past the first 2 of its list");
+    }
+  }
+  EXPECT_EQ(pictures, (std::vector<std::string>{
+                          "goal A: preview-goal-1.png", "goal B: preview-goal-2.png",
+                          "goal C: ", "goal D: ", "match end E: preview-match-end-1.png",
+                          "match end F: preview-match-end-2.png"}));
+  EXPECT_EQ(summary.notes, (std::vector<std::string>{
+                               "a list of 4 reminders: the first 2 are pictured, and the rest "
+                               "are listed without pictures"}));
+  EXPECT_EQ(timeline.find("preview-goal-3.png"), std::string::npos) << timeline;
+  EXPECT_NE(sim::FormatPreviewSummary(summary).find(
+                "goal 3       (none)                   not shown: past the first 2 of its list"),
+            std::string::npos)
+      << sim::FormatPreviewSummary(summary);
+}
+
 // A cut by a method drawn here in a stand-in font is an estimate, and the
 // table's notes say so once; the overlay's cut is not.
 TEST_F(TimelineTest, PreviewSaysOnceThatCutsInStandInFontsAreEstimates) {
