@@ -6,7 +6,6 @@
 #if TALLOWMERE_HOST_PICTURES
 #include "host/drawing/cover_fit.h"
 #endif
-#include "host/console/quoted.h"
 #include "scenario.h"
 
 namespace sim {
@@ -41,7 +40,8 @@ std::shared_ptr<Backdrop> Backdrop::Read(const std::filesystem::path& file, cons
   backdrop->name_ = name;
   std::string why;
   if (!host::ReadPictureFile(file, backdrop->picture_, why)) {
-    error = "cannot use " + host::Quoted(name) + " as the backdrop: " + why;
+    // The whole name, as the player wrote it: a file is found by all of it.
+    error = "cannot use '" + name + "' as the backdrop: " + why;
     return nullptr;
   }
   return backdrop;
@@ -52,8 +52,10 @@ std::shared_ptr<Backdrop> Backdrop::TestCard(std::string& error) {
   std::filesystem::path file = ProgramFolder() / name;
   std::error_code code;
   if (!std::filesystem::is_regular_file(file, code)) file = TALLOWMERE_TEST_CARD_PATH;
-  std::shared_ptr<Backdrop> card = Read(file, "the test card", error);
-  if (card) card->testCard_ = true;
+  std::shared_ptr<Backdrop> card = Read(file, file.string(), error);
+  if (!card) return nullptr;
+  card->name_ = "the test card";
+  card->testCard_ = true;
   return card;
 }
 
@@ -98,7 +100,7 @@ const char* const kNoPictures =
 
 std::shared_ptr<Backdrop> Backdrop::Read(const std::filesystem::path&, const std::string& name,
                                          std::string& error) {
-  error = "cannot use " + host::Quoted(name) + " as the backdrop: " + kNoPictures;
+  error = "cannot use '" + name + "' as the backdrop: " + kNoPictures;
   return nullptr;
 }
 

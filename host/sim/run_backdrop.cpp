@@ -6,7 +6,6 @@
 #include <string>
 
 #include "backdrop.h"
-#include "host/console/quoted.h"
 #include "host/simulated_host.h"
 #include "runner.h"
 
@@ -24,7 +23,7 @@ const host::Image* Runner::BackdropImage() {
   if (backdropShownAt_.X != screen.X || backdropShownAt_.Y != screen.Y) {
     backdropShownAt_ = screen;
     const std::string name =
-        backdrop_->IsTestCard() ? backdrop_->Name() : host::Quoted(backdrop_->Name());
+        backdrop_->IsTestCard() ? backdrop_->Name() : "'" + backdrop_->Name() + "'";
     // Straight to the observers: Note would look at the screen, and the
     // screen is looked at with this picture.
     for (RunObserver* observer : observers_) {

@@ -152,7 +152,7 @@ bool Runner::Run(const Step& step, std::string& error) {
       // it does past a shot.
       const auto found = stepBackdrops_.find(step.text);
       if (found == stepBackdrops_.end()) {
-        Note("no backdrop " + host::Quoted(step.text) + ": " +
+        Note("no backdrop '" + step.text + "': " +
              (ScreenshotComposer::Available() ? std::string("it was not read before the run")
                                               : ScreenshotComposer::WhyUnavailable()));
         break;

@@ -49,6 +49,11 @@ class Runner {
   void SetStepBackdrops(std::map<std::string, std::shared_ptr<Backdrop>> backdrops) {
     stepBackdrops_ = std::move(backdrops);
   }
+  // What --preview draws over when neither the player nor the scenario gave
+  // a backdrop: the test card.
+  void SetPreviewBackdrop(std::shared_ptr<Backdrop> backdrop) {
+    previewBackdrop_ = std::move(backdrop);
+  }
   // The backdrop pictures are drawn over now; null for the flat blue.
   const std::shared_ptr<Backdrop>& CurrentBackdrop() const { return backdrop_; }
   // How many reminders of a list the preview pictures (kMaxPicturedReminders
@@ -151,6 +156,7 @@ class Runner {
   PreviewSummary summary_;
   std::shared_ptr<Backdrop> backdrop_;
   std::map<std::string, std::shared_ptr<Backdrop>> stepBackdrops_;
+  std::shared_ptr<Backdrop> previewBackdrop_;
   // The screen size the timeline last heard the backdrop shown at.
   Vector2 backdropShownAt_{0, 0};
   // Unseen text already noted, while it stays; and how many frames an
