@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#if TALLOWMERE_HOST_PICTURES
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
+#endif
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -710,6 +712,10 @@ TEST_F(SimProgramTest, RenderThreadKeepsTheTranscriptsCalls) {
   EXPECT_EQ(callLines({"--render-thread"}), oneThread);
 }
 
+#if TALLOWMERE_HOST_PICTURES
+// Pictures are written and read with libstb, which only a build that takes
+// pictures links.
+
 // A picture to draw over is read, and refused, before anything plays: by
 // --backdrop and by a scenario's backdrop step (relative to its folder),
 // each bad kind with status 2 and a reason, and nothing written.
@@ -829,5 +835,7 @@ TEST_F(SimProgramTest, APreviewOverThePlayersBackdropMeasuresEachReminder) {
   }
   EXPECT_EQ(pictures, 9);  // the settings page, four examples, four reminders
 }
+
+#endif  // TALLOWMERE_HOST_PICTURES
 
 }  // namespace
