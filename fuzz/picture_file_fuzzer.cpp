@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(picture.width >= 1 && picture.width <= limits.side);
   FUZZ_CHECK(picture.height >= 1 && picture.height <= limits.side);
   FUZZ_CHECK(static_cast<long long>(picture.width) * picture.height <= limits.pixels);
-  FUZZ_CHECK(picture.rgb.size() ==
-             static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 3u);
+  FUZZ_CHECK(picture.rgb.size() == static_cast<std::size_t>(picture.width) *
+                                       static_cast<std::size_t>(picture.height) * 3u);
   // What decoded is what its first bytes said it was.
   const bool png = size >= 8 && std::memcmp(data, "\x89PNG", 4) == 0;
   FUZZ_CHECK(std::strcmp(picture.format, png ? "PNG" : "JPEG") == 0);
