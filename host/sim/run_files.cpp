@@ -1,7 +1,8 @@
 #include "run_files.h"
 
-#include <sys/stat.h>
-
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 namespace sim {
@@ -9,35 +10,42 @@ namespace sim {
 namespace {
 
 // What a path names: the file itself when it exists, else the folder it
-// would go in (when that exists) and its name.
+// would go in (when that exists) and its name. Existing files are compared
+// by what they are (device and inode here, the volume's file index on
+// Windows), never by spelling: a link or another spelling names the same file.
 struct FileIdentity {
   bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
+  std::filesystem::path file;
   bool folderExists = false;
-  dev_t folderDevice = 0;
-  ino_t folderInode = 0;
+  std::filesystem::path folder;
   std::string name;
   // For a file whose folder does not exist either: the path as spelled,
   // made absolute and normal.
   std::filesystem::path spelled;
 };
 
+bool Exists(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error) && !error;
+}
+
+bool Equivalent(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
+}
+
 FileIdentity IdentityOf(const std::filesystem::path& path) {
   FileIdentity identity;
-  struct stat status {};
-  if (::stat(path.c_str(), &status) == 0) {
+  if (Exists(path)) {
     identity.exists = true;
-    identity.device = status.st_dev;
-    identity.inode = status.st_ino;
+    identity.file = path;
     return identity;
   }
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
   identity.name = path.filename().string();
-  if (::stat(folder.c_str(), &status) == 0) {
+  if (Exists(folder)) {
     identity.folderExists = true;
-    identity.folderDevice = status.st_dev;
-    identity.folderInode = status.st_ino;
+    identity.folder = folder;
     return identity;
   }
   std::error_code error;
@@ -46,12 +54,9 @@ FileIdentity IdentityOf(const std::filesystem::path& path) {
 }
 
 bool SameFile(const FileIdentity& a, const FileIdentity& b) {
-  if (a.exists || b.exists) {
-    return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
-  }
+  if (a.exists || b.exists) return a.exists && b.exists && Equivalent(a.file, b.file);
   if (a.folderExists || b.folderExists) {
-    return a.folderExists && b.folderExists && a.folderDevice == b.folderDevice &&
-           a.folderInode == b.folderInode && a.name == b.name;
+    return a.folderExists && b.folderExists && Equivalent(a.folder, b.folder) && a.name == b.name;
   }
   return a.spelled == b.spelled;
 }

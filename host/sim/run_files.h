@@ -17,7 +17,7 @@ struct RunFile {
 // What a run reads and what it writes, checked before anything is written:
 // a file given to read is never written, and no output is written over
 // another. Files are compared by what they are, not by how they are spelled:
-// by device and inode once they exist (so a link, "./", a hard link or
+// by device and inode (the file index on Windows) once they exist (so a link, "./", a hard link or
 // another case on a folding file system are all caught), and by their
 // folder's device and inode and their name while they do not.
 struct RunFiles {
