@@ -87,9 +87,12 @@ expect_listing "$zip" README.txt Tallowmere.sln Tallowmere.vcxproj HostSdk.props
 # comment; built that way, warnings are shown but not fatal. Only our
 # workflow's own line turns them into errors.
 site_line='msbuild /m /p:Configuration=Release /p:BakkesModPath=<folder holding bakkesmodsdk> /p:PostBuildEventUseInBuild=false Tallowmere.sln'
+# Each text is read whole before it is searched: `grep -q` stops at its
+# first match, and a writer still piping a long file into it would then die
+# of SIGPIPE and fail the pipeline.
 for place in README.txt README.md .github/workflows/windows.yml; do
-  if { if [[ "$place" == README.txt ]]; then unzip -p "$zip" README.txt; else cat "$repo/$place"; fi; } |
-    grep -qF -- "$site_line"; then
+  if [[ "$place" == README.txt ]]; then text=$(unzip -p "$zip" README.txt); else text=$(<"$repo/$place"); fi
+  if grep -qF -- "$site_line" <<<"$text"; then
     echo "source_zip: ok      $place gives the site's msbuild line"
   else
     echo "source_zip: FAILED  $place does not give the site's msbuild line"
