@@ -48,6 +48,12 @@ class Runner {
   // the player's own reminders by the chosen method, one picture each:
   // preview-goal-<N>.png and preview-match-end-<N>.png.
   bool Preview(std::string& error);
+#if defined(__EMSCRIPTEN__)
+  // Draws the last frame on the page's canvas, as a picture would show it.
+  bool Show(std::string& error) {
+    return composer_.Show(host_, ui_, lastFrameTime_, error);
+  }
+#endif
   // The game exits: the host writes its config file. Then tells the
   // observers the run is over. False when the file cannot be written, or
   // when a call broke the host's thread contract during the run.
