@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "host/console/config_file.h"
+#include "host/console/line_reader.h"
+#include "host/console/quoted.h"
 #include "host/simulated_host.h"
 #include "input_queue.h"
 #include "json_text.h"
@@ -162,11 +164,12 @@ std::string SettingsLines(host::SimulatedHost& host) {
 
 extern "C" {
 
-// Starts a run: the scenario's text (empty for none) played at once in
-// simulated time, from the config file at `configPath` when one is given
-// (empty for the defaults). Answers "" or why it did not start, in the
-// program's words.
-EMSCRIPTEN_KEEPALIVE const char* page_start(const char* scenarioText, const char* sourceName,
+// Starts a run: the scenario file at `scenarioPath` (empty for none), read
+// as the program reads one and played at once in simulated time, from the
+// config file at `configPath` when one is given (empty for the defaults).
+// `sourceName` names the scenario in messages. Answers "" or why it did not
+// start, in the program's words.
+EMSCRIPTEN_KEEPALIVE const char* page_start(const char* scenarioPath, const char* sourceName,
                                             const char* configPath, int width, int height) {
   std::string error;
   if (!MakeContext(error)) return Answer(error);
@@ -174,10 +177,15 @@ EMSCRIPTEN_KEEPALIVE const char* page_start(const char* scenarioText, const char
   sim::Scenario scenario;
   const Vector2 startScreen{width, height};
   scenario.finalScreen = startScreen;
-  std::istringstream text{std::string(scenarioText)};
-  sim::ScenarioError bad;
-  if (!sim::ParseScenario(text, scenario, bad, {}, startScreen)) {
-    return Answer(source + ":" + std::to_string(bad.line) + ": " + bad.reason);
+  if (*scenarioPath != '\0') {
+    std::ifstream file;
+    if (host::OpenForReading(scenarioPath, file, error) != host::Opening::Opened) {
+      return Answer("cannot read " + source + ": " + error);
+    }
+    sim::ScenarioError bad;
+    if (!sim::ParseScenario(file, scenario, bad, {}, startScreen)) {
+      return Answer(source + ":" + std::to_string(bad.line) + ": " + host::Printable(bad.reason));
+    }
   }
   if (!sim::FramesFit(scenario, 60, error)) return Answer(source + ": " + error);
   const std::string config = configPath;
@@ -239,8 +247,9 @@ EMSCRIPTEN_KEEPALIVE const char* page_frame(double seconds) {
     run.host.Advance(frame);
     run.owed -= frame;
   }
+  // Before the game's first frame the canvas keeps its backdrop.
   std::string error;
-  if (!run.runner.Show(error)) return Answer(error);
+  if (run.host.FrameCount() > 0 && !run.runner.Show(error)) return Answer(error);
   return Answer("");
 }
 
