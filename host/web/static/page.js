@@ -25,7 +25,10 @@
   let cjkReady = false;
 
   // Every frame's time inside the per-frame callback, for the benchmark.
-  const state = { frameTimes: [], firstFrameAt: 0, ready: null, started: false, errors: [] };
+  // `paused` stops time (a check sets window.tallowmereStartPaused before
+  // the page loads to look at a scenario's last frame as it was).
+  const state = { frameTimes: [], firstFrameAt: 0, ready: null, started: false,
+    paused: Boolean(window.tallowmereStartPaused) };
   window.tallowmere = state;
 
   function showMessage(text, kind) {
@@ -166,7 +169,7 @@
   let last = 0;
   function frame(now) {
     if (started) {
-      const seconds = last ? (now - last) / 1000 : 0;
+      const seconds = last && !state.paused ? (now - last) / 1000 : 0;
       const before = performance.now();
       const error = api.frame(seconds);
       const spent = performance.now() - before;
@@ -259,6 +262,13 @@
       canvas.focus();
     });
     $('preview').addEventListener('click', preview);
+    const pause = $('pause');
+    const showPause = () => { pause.textContent = state.paused ? 'Let time run' : 'Stop time'; };
+    showPause();
+    pause.addEventListener('click', () => {
+      state.paused = !state.paused;
+      showPause();
+    });
     $('load-config').addEventListener('click', () => loadConfig(new TextEncoder().encode($('config-text').value)));
     $('config-file').addEventListener('change', () => {
       const file = $('config-file').files[0];

@@ -1,0 +1,84 @@
+// The page shows and says what tallowmere-sim shows and says: for shipped
+// scenarios that picture each display method and the settings page, the
+// page's canvas, opened with the scenario up to its picture in the address,
+// equals the program's picture of it; and the page's timeline is the
+// program's.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const path = require('node:path');
+const web = require('./helpers.cjs');
+
+// Each scenario up to and including one of its pictures.
+const PICTURES = [
+  { scenario: 'display_default.scenario', shot: 'default_1080p.png' },
+  { scenario: 'display_default.scenario', shot: 'default_720p.png' },
+  { scenario: 'display_new_default.scenario', shot: 'new_default_example.png' },
+  { scenario: 'display_new_default.scenario', shot: 'new_default_goal.png' },
+  { scenario: 'display_notification.scenario', shot: 'notification_goal.png' },
+  { scenario: 'display_chat.scenario', shot: 'chat.png' },
+  { scenario: 'settings_page.scenario', shot: 'settings.png' },
+  { scenario: 'settings_page.scenario', shot: 'settings-greyed.png' },
+];
+// Whole scenarios whose timelines are compared.
+const TIMELINES = ['display_default.scenario', 'display_new_default.scenario',
+  'display_notification.scenario', 'display_chat.scenario', 'settings_page.scenario',
+  'online_match.scenario', 'silent_goals.scenario', 'restart.scenario', 'layout.scenario',
+  'picking_indexed.scenario', 'picking_combined.scenario'];
+
+// At most this share of a picture's pixels may differ by more than the
+// slack: edges of glyphs and of rounded corners that the two rasterisers
+// cover each a little differently.
+const MOST_PIXELS_BEYOND_SLACK = 0.002;
+
+function upToShot(text, shot) {
+  const lines = text.split('\n');
+  const at = lines.findIndex((line) => /^(settings )?shot /.test(line) && line.trim().endsWith(shot));
+  assert.ok(at >= 0, `no shot ${shot}`);
+  return lines.slice(0, at + 1).join('\n') + '\n';
+}
+
+let server;
+let browser;
+const figures = [];
+test.before(async () => {
+  server = await web.serve();
+  browser = await web.launch();
+});
+test.after(async () => {
+  await browser.close();
+  server.stop();
+  console.log(JSON.stringify({ pictures: figures }, null, 1));
+});
+
+for (const { scenario, shot } of PICTURES) {
+  test(`the page's canvas is the program's ${shot} (${scenario})`, async () => {
+    const text = upToShot(fs.readFileSync(path.join(web.sourceDir, 'scenarios', scenario), 'utf8'), shot);
+    const program = web.runProgram(text);
+    const { page, errors } = await web.openPage(browser, web.scenarioAddress(server.url, text), { paused: true });
+    const result = await web.compareCanvasWith(page, path.join(program.folder, 'out', shot));
+    figures.push({ shot, ...result });
+    assert.ok(result.sizeMatches, `sizes differ: ${JSON.stringify(result.size)}`);
+    assert.ok(result.lit > 500, 'the picture shows something');
+    assert.ok(result.beyondSlack <= result.pixels * MOST_PIXELS_BEYOND_SLACK,
+      `${result.beyondSlack} of ${result.pixels} pixels differ by more than ${web.CHANNEL_SLACK}`);
+    assert.deepStrictEqual(errors, []);
+    await page.close();
+  });
+}
+
+for (const scenario of TIMELINES) {
+  test(`the page's timeline is the program's (${scenario})`, async () => {
+    const text = fs.readFileSync(path.join(web.sourceDir, 'scenarios', scenario), 'utf8');
+    const program = web.runProgram(text);
+    const { page, errors } = await web.openPage(browser, web.scenarioAddress(server.url, text), { paused: true });
+    const pageText = await page.$eval('#timeline', (element) => element.textContent);
+    const { matches, program: programLines, page: pageLines } = web.pageTimelineMatches(program.timeline, pageText);
+    assert.ok(matches, `program:\n${programLines.join('\n')}\n\npage:\n${pageLines.join('\n')}`);
+    assert.ok(pageLines.length > 3);
+    assert.deepStrictEqual(errors, []);
+    await page.close();
+  });
+}
