@@ -296,6 +296,23 @@ EMSCRIPTEN_KEEPALIVE void page_settings_open(int open) {
 EMSCRIPTEN_KEEPALIVE int page_settings_is_open() {
   return session && session->host.Settings().IsOpen() ? 1 : 0;
 }
+// Where the settings window drew its controls on the last frame, in the
+// canvas's pixels: JSON [{"label":..,"entryOf":..,"live":..,"box":[x0,y0,x1,y1]}].
+// A player's eyes find them; a check that clicks them needs this.
+EMSCRIPTEN_KEEPALIVE const char* page_settings_controls() {
+  if (!session) return Answer("[]");
+  std::string json = "[";
+  bool first = true;
+  for (const host::DrawnControl& control : session->host.Settings().LastDrawn()) {
+    json += (first ? "" : ",") + std::string("{\"label\":") + sim::JsonString(control.label) +
+            ",\"entryOf\":" + sim::JsonString(control.entryOf) +
+            ",\"live\":" + (control.live ? "true" : "false") + ",\"box\":[" +
+            sim::JsonNumber(control.minX) + "," + sim::JsonNumber(control.minY) + "," +
+            sim::JsonNumber(control.maxX) + "," + sim::JsonNumber(control.maxY) + "]}";
+    first = false;
+  }
+  return Answer(json + "]");
+}
 
 // "Preview my reminders": tallowmere-sim --preview's run, on this session.
 // Answers JSON: {"error":...} or {"pictures":[...],"rows":[{"picture":...,

@@ -383,6 +383,7 @@
         setClipboard: call('page_set_clipboard', [null, ['string']]),
         settingsOpen: call('page_settings_open', [null, ['number']]),
         settingsIsOpen: call('page_settings_is_open', ['number', []]),
+        settingsControls: call('page_settings_controls', ['string', []]),
         preview: call('page_preview', ['string', []]),
         settingsLines: call('page_settings_lines', ['string', []]),
         checkConfig: call('page_check_config', ['string', ['string']]),
@@ -408,6 +409,11 @@
       }
       startFresh();
     })
-    .then(() => requestAnimationFrame(frame))
+    .then(() => {
+      // Where the settings window's controls are on the canvas, for checks
+      // that point the mouse at them.
+      state.settingsControls = () => JSON.parse(api.settingsControls());
+      requestAnimationFrame(frame);
+    })
     .catch((error) => showMessage('The page could not start: ' + error.message));
 })();

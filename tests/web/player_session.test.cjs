@@ -1,0 +1,105 @@
+// A player's session on the page, with the mouse and the keyboard only: the
+// settings window opened, a reminder typed into the goal list's text box,
+// Notification chosen in the method combo, a goal fired, the toast seen; the
+// console lines copied out, and tallowmere-sim started from them has the
+// same settings.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const path = require('node:path');
+const web = require('./helpers.cjs');
+
+const REMINDER = 'Stretch your wrists!';
+
+// The centre of a box of the canvas's pixels, in the browser window's.
+async function onScreen(page, box) {
+  return page.evaluate(([x0, y0, x1, y1]) => {
+    const canvas = document.getElementById('screen');
+    const frame = canvas.getBoundingClientRect();
+    const scale = frame.width / canvas.width;
+    return { x: frame.left + ((x0 + x1) / 2) * scale, y: frame.top + ((y0 + y1) / 2) * scale };
+  }, box);
+}
+
+async function control(page, label, entryOf = '') {
+  const handle = await page.waitForFunction((wanted, of) => {
+    const found = window.tallowmere.settingsControls().find((c) => c.label === wanted && c.entryOf === of);
+    return found ? found.box : null;
+  }, { timeout: 10000 }, label, entryOf);
+  return onScreen(page, await handle.jsonValue());
+}
+
+async function timelineHas(page, pattern, timeout = 15000) {
+  await page.waitForFunction((source) => new RegExp(source).test(document.getElementById('timeline').textContent),
+    { timeout }, pattern.source);
+}
+
+test('a player changes their settings with mouse and keys, sees the toast, and takes the lines to the program', async () => {
+  const server = await web.serve();
+  const browser = await web.launch();
+  try {
+    const { page, errors } = await web.openPage(browser, server.url);
+
+    await page.click('#settings');
+    const box = await control(page, 'Goal reminders');
+    await page.mouse.click(box.x, box.y);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyA');
+    await page.keyboard.up('Control');
+    await page.keyboard.type(REMINDER, { delay: 20 });
+    await page.keyboard.press('Enter');
+
+    const combo = await control(page, 'Show reminders as');
+    await page.mouse.click(combo.x, combo.y);
+    const entry = await control(page, 'A notification', 'Show reminders as');
+    await page.mouse.click(entry.x, entry.y);
+    // The combo shows the choice once the console has the value.
+    await page.waitForFunction(() => window.tallowmere.settingsControls().every((c) => c.entryOf === ''),
+      { timeout: 10000 });
+    await page.click('#settings');
+
+    await page.click('[data-step="event countdown"]');
+    await page.click('[data-step="event goal"]');
+    await timelineHas(page, /event goal/);
+    // The toast is on the screen at once: its box is lit on the canvas.
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const toastPixels = await page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      const copy = document.createElement('canvas');
+      copy.width = canvas.width;
+      copy.height = canvas.height;
+      const context = copy.getContext('2d');
+      context.drawImage(canvas, 0, 0);
+      // The game's toasts stand in the top right corner.
+      const data = context.getImageData(canvas.width - 320, 20, 300, 70).data;
+      let lit = 0;
+      for (let i = 0; i < data.length; i += 4) if (data[i] > 200 && data[i + 1] > 200) lit++;
+      return lit;
+    });
+    assert.ok(toastPixels > 200, `the toast's text shows (${toastPixels} bright pixels)`);
+    if (process.env.TALLOWMERE_EVIDENCE_DIR) {
+      await page.screenshot({ path: path.join(process.env.TALLOWMERE_EVIDENCE_DIR, 'page-toast.png') });
+    }
+    await timelineHas(page, new RegExp(`sees "${REMINDER}" by Notification`));
+
+    await page.click('#copy-lines');
+    const lines = await page.$eval('#console-lines', (element) => element.value);
+    assert.match(lines, new RegExp(`^goal_messages "${REMINDER}"$`, 'm'));
+    assert.match(lines, /^display_message_method "Notification"$/m);
+
+    // The program, started from those lines, saves the same settings.
+    const folder = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'tallowmere-session-'));
+    fs.writeFileSync(path.join(folder, 'lines.cfg'), lines);
+    const program = web.runProgram('wait 2\n', ['--config', path.join(folder, 'lines.cfg')]);
+    const saved = fs.readFileSync(path.join(program.folder, 'out', 'config.cfg'), 'utf8');
+    const plugins = (text) => text.split('\n').filter((line) => line && lines.includes(line.split(' ')[0] + ' '));
+    assert.deepStrictEqual(plugins(saved).sort(), lines.split('\n').filter((l) => l).sort());
+
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+});
