@@ -91,8 +91,13 @@ else
   echo "test.sh: no Dear ImGui 1.75 tree at $imgui175: the ci build uses Debian's 1.86"
 fi
 
+# The preview page (Emscripten, preset "web"), which the ci build's browser
+# tests open in Chromium next to its tallowmere-sim: they must find it.
+step web scripts/web.sh --build-only
+export TALLOWMERE_REQUIRE_PAGE=1
+
 # Linux: the module, the simulated host and its tests, warnings as errors, on
-# Dear ImGui 1.75 when it is there.
+# Dear ImGui 1.75 when it is there; the page's browser tests among them.
 step ci cmake --workflow --preset ci
 
 # valgrind memcheck over the shipped scenarios and the suite, on the binaries

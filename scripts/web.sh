@@ -20,13 +20,12 @@ for argument in "$@"; do
   esac
 done
 
-command -v emcc >/dev/null || { echo "web.sh: no emcc (scripts/install-deps.sh installs emscripten)" >&2; exit 1; }
+# Debian's emscripten and the fonts, installed once (apt-get, idempotent).
+scripts/install-deps.sh --web
 # emcc runs the first node on the PATH, which may not search Debian's
 # modules; emcc needs Debian's acorn among them. Its cache is Debian's,
 # prebuilt and frozen: EM_CACHE stays as it is.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-# The overlay's font, as the program has it.
-scripts/fetch-overlay-font.sh
 cmake --preset web >/dev/null
 cmake --build --preset web
 page="$repo/build/web/page"

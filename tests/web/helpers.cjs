@@ -134,8 +134,9 @@ async function compareCanvasWith(page, pngFile) {
     return { sizeMatches: true, pixels: ours.length / 4, differing, beyondSlack, largest, lit };
   }, png, CHANNEL_SLACK);
 }
-// A channel may differ by this much anywhere: SwiftShader and llvmpipe
-// round blending and texture filtering each their own way.
+// How far a channel may be off and still count as the same: SwiftShader and
+// llvmpipe round blending and texture filtering each their own way
+// (same_as_program.test.cjs says how much).
 const CHANNEL_SLACK = 8;
 
 module.exports = {

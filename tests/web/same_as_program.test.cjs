@@ -28,10 +28,18 @@ const TIMELINES = ['display_default.scenario', 'display_new_default.scenario',
   'online_match.scenario', 'silent_goals.scenario', 'restart.scenario', 'layout.scenario',
   'picking_indexed.scenario', 'picking_combined.scenario'];
 
-// At most this share of a picture's pixels may differ by more than the
-// slack: edges of glyphs and of rounded corners that the two rasterisers
-// cover each a little differently.
-const MOST_PIXELS_BEYOND_SLACK = 0.002;
+// The tolerance. The two draw the same triangles with the same textures,
+// but SwiftShader (WebGL 2, through ANGLE) and Mesa's llvmpipe (OpenGL 2)
+// round texture filtering and blending each their own way: most differing
+// pixels are the anti-aliased edges of glyphs, off by a few levels
+// (measured: at most 11 on canvas text, the overlay and the settings
+// window), and the toast's scaled icon and rounded box edges, off by up to
+// 29. A wrong text, a missing toast or a window in another place differs by
+// far more (a glyph's core is over 200 levels from the backdrop) and over
+// thousands of pixels. So: at most 0.05% of the pixels may differ by more
+// than CHANNEL_SLACK (8) levels in a channel, and none by more than 64.
+const MOST_PIXELS_BEYOND_SLACK = 0.0005;
+const LARGEST_DIFFERENCE = 64;
 
 function upToShot(text, shot) {
   const lines = text.split('\n');
@@ -64,6 +72,7 @@ for (const { scenario, shot } of PICTURES) {
     assert.ok(result.lit > 500, 'the picture shows something');
     assert.ok(result.beyondSlack <= result.pixels * MOST_PIXELS_BEYOND_SLACK,
       `${result.beyondSlack} of ${result.pixels} pixels differ by more than ${web.CHANNEL_SLACK}`);
+    assert.ok(result.largest <= LARGEST_DIFFERENCE, `a pixel differs by ${result.largest}`);
     assert.deepStrictEqual(errors, []);
     await page.close();
   });
