@@ -13,7 +13,6 @@
 
 namespace host {
 
-#if defined(__EMSCRIPTEN__)
 namespace {
 
 template <typename Number>
@@ -59,7 +58,10 @@ std::string Shortest(Number value, int mostDigits) {
   std::string fixed;
   if (exponent >= 0) {
     if (count <= exponent + 1) {
-      fixed = digits + std::string(static_cast<std::size_t>(exponent + 1 - count), '0');
+      // A whole number is written with all of its own digits, as printf's
+      // %.0f writes it (90282311680, not 90282310000): the same length.
+      std::snprintf(buffer, sizeof buffer, "%.0f", static_cast<double>(std::fabs(value)));
+      fixed = buffer;
     } else {
       fixed = digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
               digits.substr(static_cast<std::size_t>(exponent + 1));
@@ -72,14 +74,15 @@ std::string Shortest(Number value, int mostDigits) {
 
 }  // namespace
 
-std::string ShortestText(float value) {
+std::string ShortestTextByPrintf(float value) {
   return Shortest(value, 9);
 }
-std::string ShortestText(double value) {
+std::string ShortestTextByPrintf(double value) {
   return Shortest(value, 17);
 }
 
-std::errc ReadDouble(const char* first, const char* last, double& value, const char*& end) {
+std::errc ReadDoubleByStrtod(const char* first, const char* last, double& value,
+                             const char*& end) {
   end = first;
   // from_chars takes no blanks and no plus sign before the number.
   if (first == last || *first == ' ' || *first == '\t' || *first == '\n' || *first == '+') {
@@ -94,6 +97,18 @@ std::errc ReadDouble(const char* first, const char* last, double& value, const c
   if (errno == ERANGE) return std::errc::result_out_of_range;
   value = read;
   return std::errc();
+}
+
+#if defined(__EMSCRIPTEN__)
+
+std::string ShortestText(float value) {
+  return ShortestTextByPrintf(value);
+}
+std::string ShortestText(double value) {
+  return ShortestTextByPrintf(value);
+}
+std::errc ReadDouble(const char* first, const char* last, double& value, const char*& end) {
+  return ReadDoubleByStrtod(first, last, value, end);
 }
 
 #else

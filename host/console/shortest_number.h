@@ -15,4 +15,11 @@ std::string ShortestText(double value);
 // for a double. `end` is where the number stops.
 std::errc ReadDouble(const char* first, const char* last, double& value, const char*& end);
 
+// The same from printf and strtod alone, which is what the page runs
+// (its libc++ has only <charconv>'s integer half); here for the tests that
+// hold them to <charconv> where both are.
+std::string ShortestTextByPrintf(float value);
+std::string ShortestTextByPrintf(double value);
+std::errc ReadDoubleByStrtod(const char* first, const char* last, double& value, const char*& end);
+
 }  // namespace host
