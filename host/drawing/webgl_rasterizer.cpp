@@ -129,9 +129,6 @@ bool OffscreenRasterizer::Show(ImDrawData* drawData, const TextureTable& texture
     state.width = width;
     state.height = height;
   }
-  while (glGetError() != GL_NO_ERROR) {
-  }
-
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   for (const Image* image : images) {
     State::Kept& kept = state.textures[image];
@@ -204,18 +201,21 @@ bool OffscreenRasterizer::Show(ImDrawData* drawData, const TextureTable& texture
   for (int i = 0; i < drawData->CmdListsCount; ++i) {
     for (ImDrawCmd& cmd : drawData->CmdLists[i]->CmdBuffer) cmd.TextureId = saved[next++];
   }
-  const GLenum glError = glGetError();
-  if (glError != GL_NO_ERROR) {
-    error = "WebGL reported error " + std::to_string(glError) + " while rendering";
-    return false;
-  }
   return true;
 }
 
 bool OffscreenRasterizer::Render(ImDrawData* drawData, const TextureTable& textures,
                                  const float backdrop[4], Image& out, std::string& error) {
   out = Image{};
+  // Asking WebGL for its errors waits for the GPU to catch up: only a
+  // picture, which waits for the pixels anyway, asks.
+  while (glGetError() != GL_NO_ERROR) {
+  }
   if (!Show(drawData, textures, backdrop, error)) return false;
+  if (const GLenum glError = glGetError(); glError != GL_NO_ERROR) {
+    error = "WebGL reported error " + std::to_string(glError) + " while rendering";
+    return false;
+  }
   Image image;
   image.width = state_->width;
   image.height = state_->height;

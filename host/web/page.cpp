@@ -36,6 +36,12 @@ EM_JS(void, TellPageOfCopy, (const char* text), {
   if (Module.onCopy) Module.onCopy(UTF8ToString(text));
 });
 
+// Where each call of page_frame spent its time, for the benchmark to say
+// where the time goes: the game's frames played, and the canvas drawn.
+EM_JS(void, NoteFrameSplit, (int frames, double playing, double showing), {
+  if (Module.onFrameSplit) Module.onFrameSplit(frames, playing, showing);
+});
+
 namespace {
 
 // The page's files, as the program finds them beside itself.
@@ -241,15 +247,21 @@ EMSCRIPTEN_KEEPALIVE const char* page_frame(double seconds) {
   const double frame = 1.0 / run.host.Time().FrameRate();
   // A tab in the background comes back without playing the minutes it missed.
   run.owed = std::min(run.owed + std::max(seconds, 0.0), 0.25);
+  const double started = emscripten_get_now();
+  int frames = 0;
   while (run.owed >= frame) {
     run.host.Interface().MakeCurrent();
     input.ApplyOneFrame(ImGui::GetIO());
     run.host.Advance(frame);
     run.owed -= frame;
+    ++frames;
   }
+  const double played = emscripten_get_now();
   // Before the game's first frame the canvas keeps its backdrop.
   std::string error;
   if (run.host.FrameCount() > 0 && !run.runner.Show(error)) return Answer(error);
+  const double shown = emscripten_get_now();
+  NoteFrameSplit(frames, played - started, shown - played);
   return Answer("");
 }
 

@@ -27,7 +27,7 @@
   // Every frame's time inside the per-frame callback, for the benchmark.
   // `paused` stops time (a check sets window.tallowmereStartPaused before
   // the page loads to look at a scenario's last frame as it was).
-  const state = { frameTimes: [], firstFrameAt: 0, ready: null, started: false,
+  const state = { frameTimes: [], frameSplits: [], firstFrameAt: 0, ready: null, started: false,
     paused: Boolean(window.tallowmereStartPaused) };
   window.tallowmere = state;
 
@@ -128,10 +128,55 @@
       'state spectator ' + ($('spectator').checked ? 1 : 0), 'state playlist ' + playlist];
   }
 
+  // Dear ImGui's OpenGL3 backend saves the GL state it changes and puts it
+  // back, every frame. WebGL answers a few of those questions (the scissor
+  // box, the blend functions and equations) only once the GPU process has
+  // drawn everything before them: with SwiftShader that held the main thread
+  // for most of each frame. The page owns its context, so it keeps those
+  // values itself: asked once, then followed through every call that sets
+  // them.
+  function keepStateWithoutWaiting(gl) {
+    if (!gl || gl.tallowmereKeepsState) return;
+    gl.tallowmereKeepsState = true;
+    const kept = new Map();
+    const ask = gl.getParameter.bind(gl);
+    const KEPT = [gl.SCISSOR_BOX, gl.VIEWPORT, gl.BLEND_SRC_RGB, gl.BLEND_DST_RGB, gl.BLEND_SRC_ALPHA,
+      gl.BLEND_DST_ALPHA, gl.BLEND_EQUATION_RGB, gl.BLEND_EQUATION_ALPHA];
+    for (const name of KEPT) kept.set(name, ask(name));
+    gl.getParameter = (name) => {
+      const value = kept.get(name);
+      if (value === undefined) return ask(name);
+      return value instanceof Int32Array ? new Int32Array(value) : value;
+    };
+    const follow = (method, keep) => {
+      const original = gl[method].bind(gl);
+      gl[method] = (...values) => {
+        original(...values);
+        keep(...values);
+      };
+    };
+    follow('scissor', (x, y, w, h) => kept.set(gl.SCISSOR_BOX, new Int32Array([x, y, w, h])));
+    follow('viewport', (x, y, w, h) => kept.set(gl.VIEWPORT, new Int32Array([x, y, w, h])));
+    follow('blendFunc', (source, target) => {
+      kept.set(gl.BLEND_SRC_RGB, source).set(gl.BLEND_SRC_ALPHA, source);
+      kept.set(gl.BLEND_DST_RGB, target).set(gl.BLEND_DST_ALPHA, target);
+    });
+    follow('blendFuncSeparate', (sourceRgb, targetRgb, sourceAlpha, targetAlpha) => {
+      kept.set(gl.BLEND_SRC_RGB, sourceRgb).set(gl.BLEND_DST_RGB, targetRgb);
+      kept.set(gl.BLEND_SRC_ALPHA, sourceAlpha).set(gl.BLEND_DST_ALPHA, targetAlpha);
+    });
+    follow('blendEquation', (mode) => kept.set(gl.BLEND_EQUATION_RGB, mode).set(gl.BLEND_EQUATION_ALPHA, mode));
+    follow('blendEquationSeparate', (rgb, alpha) => {
+      kept.set(gl.BLEND_EQUATION_RGB, rgb).set(gl.BLEND_EQUATION_ALPHA, alpha);
+    });
+  }
+
   function start(scenarioPath, sourceName, configPath) {
     const size = screenSize();
     timeline.textContent = '';
     const error = api.start(scenarioPath, sourceName, configPath, size.width, size.height);
+    // The module has made its WebGL 2 context on the canvas by now.
+    keepStateWithoutWaiting(canvas.getContext('webgl2'));
     pullTimeline();
     if (error) {
       started = false;
@@ -174,7 +219,10 @@
       const error = api.frame(seconds);
       const spent = performance.now() - before;
       state.frameTimes.push(spent);
-      if (state.frameTimes.length > 4000) state.frameTimes.splice(0, 2000);
+      if (state.frameTimes.length > 4000) {
+        state.frameTimes.splice(0, 2000);
+        state.frameSplits.splice(0, 2000);
+      }
       if (!state.firstFrameAt) state.firstFrameAt = performance.now();
       if (error) {
         started = false;
@@ -366,7 +414,11 @@
   }
 
   state.ready = Promise.all(FONTS.map(([url]) => fetchBytes(url)))
-    .then((fonts) => createTallowmerePage({ onCopy }).then((made) => {
+    .then((fonts) => createTallowmerePage({
+      onCopy,
+      // Each frame's game frames played and milliseconds playing and drawing.
+      onFrameSplit: (frames, playing, showing) => state.frameSplits.push([frames, playing, showing]),
+    }).then((made) => {
       module = made;
       fonts.forEach((bytes, i) => writeFile(FONTS[i][1], new Uint8Array(bytes)));
       const call = (name, types) => module.cwrap(name, types[0], types[1]);
