@@ -208,6 +208,24 @@
   function pullTimeline() {
     const text = api.timeline();
     if (text) timeline.textContent += text;
+    showScreenSize();
+  }
+
+  // The size list says the screen's size, a scenario's among them.
+  function showScreenSize() {
+    const width = api.screenWidth();
+    const height = api.screenHeight();
+    if (!width || !height) return;
+    const text = width + 'x' + height;
+    const list = $('screen-size');
+    if (screenSize().text === text) return;
+    const listed = [...list.options].some((option) => option.value === text);
+    list.value = listed ? text : 'custom';
+    $('custom-size').hidden = listed;
+    if (!listed) {
+      $('custom-width').value = width;
+      $('custom-height').value = height;
+    }
   }
 
   // --- The per-frame callback ----------------------------------------------
@@ -439,6 +457,8 @@
         preview: call('page_preview', ['string', []]),
         settingsLines: call('page_settings_lines', ['string', []]),
         checkConfig: call('page_check_config', ['string', ['string']]),
+        screenWidth: call('page_screen_width', ['number', []]),
+        screenHeight: call('page_screen_height', ['number', []]),
       };
     }))
     .then(() => {
