@@ -97,6 +97,15 @@ test('a player changes their settings with mouse and keys, sees the toast, and t
     const plugins = (text) => text.split('\n').filter((line) => line && lines.includes(line.split(' ')[0] + ' '));
     assert.deepStrictEqual(plugins(saved).sort(), lines.split('\n').filter((l) => l).sort());
 
+    // "Share" gives an address that opens the page with the same settings.
+    await page.click('#share');
+    const address = await page.$eval('#share-link', (element) => element.href);
+    assert.match(address, /#scenario=[A-Za-z0-9_-]+$/);
+    const shared = await web.openPage(browser, address);
+    await shared.page.click('#copy-lines');
+    assert.strictEqual(await shared.page.$eval('#console-lines', (element) => element.value), lines);
+    assert.deepStrictEqual(shared.errors, []);
+
     assert.deepStrictEqual(errors, []);
   } finally {
     await browser.close();

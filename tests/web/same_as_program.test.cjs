@@ -22,6 +22,14 @@ const PICTURES = [
   { scenario: 'settings_page.scenario', shot: 'settings.png' },
   { scenario: 'settings_page.scenario', shot: 'settings-greyed.png' },
 ];
+// Scenarios of the tests' own: text in the CJK font, which the page fetches
+// only for such text, and a Cyrillic reminder cut at the screen's edge.
+const OWN_PICTURES = [
+  { name: 'a CJK reminder', shot: 'cjk.png',
+    text: '> goal_messages "休息一下，喝杯水！"\n> pick_message_method Indexed\nstate mode online\nevent countdown\nwait 1.5\nevent goal\nwait 0.5\nshot cjk.png\n' },
+  { name: 'a Cyrillic reminder cut at the edge', shot: 'cyrillic.png',
+    text: 'screen 1280x720\n> message_scale 8\n> goal_messages "Сделай перерыв: встань и потянись и выпей стакан воды!"\nstate mode online\nevent countdown\nwait 1.5\nevent goal\nwait 0.5\nshot cyrillic.png\n' },
+];
 // Whole scenarios whose timelines are compared.
 const TIMELINES = ['display_default.scenario', 'display_new_default.scenario',
   'display_notification.scenario', 'display_chat.scenario', 'settings_page.scenario',
@@ -73,6 +81,41 @@ for (const { scenario, shot } of PICTURES) {
     assert.ok(result.beyondSlack <= result.pixels * MOST_PIXELS_BEYOND_SLACK,
       `${result.beyondSlack} of ${result.pixels} pixels differ by more than ${web.CHANNEL_SLACK}`);
     assert.ok(result.largest <= LARGEST_DIFFERENCE, `a pixel differs by ${result.largest}`);
+    assert.deepStrictEqual(errors, []);
+    await page.close();
+  });
+}
+
+for (const { name, shot, text } of OWN_PICTURES) {
+  test(`the page's canvas is the program's for ${name}`, async () => {
+    const program = web.runProgram(text);
+    const { page, errors } = await web.openPage(browser, web.scenarioAddress(server.url, text), { paused: true });
+    const result = await web.compareCanvasWith(page, path.join(program.folder, 'out', shot));
+    figures.push({ shot, ...result });
+    assert.ok(result.sizeMatches, `sizes differ: ${JSON.stringify(result.size)}`);
+    assert.ok(result.lit > 500, 'the picture shows something');
+    assert.ok(result.beyondSlack <= result.pixels * MOST_PIXELS_BEYOND_SLACK,
+      `${result.beyondSlack} of ${result.pixels} pixels differ by more than ${web.CHANNEL_SLACK}`);
+    assert.ok(result.largest <= LARGEST_DIFFERENCE, `a pixel differs by ${result.largest}`);
+    assert.deepStrictEqual(errors, []);
+    await page.close();
+  });
+}
+
+// Unloading and reloading the plugin starts it afresh in both.
+const OWN_TIMELINES = [
+  { name: 'a plugin reloaded and unloaded',
+    text: '> goal_messages Blink!\n> pick_message_method Indexed\nwait 1.5\n> plugin reload tallowmere\nwait 1.5\nstate mode online\nevent countdown\nevent goal\nwait 5\n> plugin unload\nevent goal\n> plugin load\nwait 1.5\nevent countdown\nevent goal\nwait 5\n' },
+];
+
+for (const { name, text } of OWN_TIMELINES) {
+  test(`the page's timeline is the program's for ${name}`, async () => {
+    const program = web.runProgram(text);
+    const { page, errors } = await web.openPage(browser, web.scenarioAddress(server.url, text), { paused: true });
+    const pageText = await page.$eval('#timeline', (element) => element.textContent);
+    const { matches, program: programLines, page: pageLines } = web.pageTimelineMatches(program.timeline, pageText);
+    assert.ok(matches, `program:\n${programLines.join('\n')}\n\npage:\n${pageLines.join('\n')}`);
+    assert.ok(pageLines.some((line) => /plugin unloaded/.test(line)));
     assert.deepStrictEqual(errors, []);
     await page.close();
   });
