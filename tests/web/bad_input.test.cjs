@@ -4,7 +4,7 @@
 // decoded, or holds a bad line. The console shows no error throughout.
 'use strict';
 
-const test = require('node:test');
+const { test, before, after } = require('node:test');
 const assert = require('node:assert');
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -26,11 +26,11 @@ function programSaysOfConfig(bytes) {
 
 let server;
 let browser;
-test.before(async () => {
+before(async () => {
   server = await web.serve();
   browser = await web.launch();
 });
-test.after(async () => {
+after(async () => {
   await browser.close();
   server.stop();
 });

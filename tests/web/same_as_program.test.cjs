@@ -5,7 +5,7 @@
 // program's.
 'use strict';
 
-const test = require('node:test');
+const { test, before, after } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -59,11 +59,11 @@ function upToShot(text, shot) {
 let server;
 let browser;
 const figures = [];
-test.before(async () => {
+before(async () => {
   server = await web.serve();
   browser = await web.launch();
 });
-test.after(async () => {
+after(async () => {
   await browser.close();
   server.stop();
   console.log(JSON.stringify({ pictures: figures }, null, 1));
