@@ -20,6 +20,7 @@ packages=(
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(
     clang libclang-rt-14-dev valgrind
+    python3-yaml  # the release rehearsal reads the workflow with it
     clang-14 lld-14 llvm-14 clang-16 libc++-16-dev libc++abi-16-dev
     g++-mingw-w64-x86-64 wine64 dpkg-dev zip unzip python3 strace
     emscripten chromium

@@ -32,6 +32,7 @@ import read_version  # noqa: E402
 RELEASE_FILES = [
     "Tallowmere-{version}-win64.zip",  # the player's zip (scripts/make-player-zip.py)
     "Tallowmere-{version}-source.zip",  # the source zip for the plugin site (scripts/make-source-zip.py)
+    "Tallowmere-{version}-preview.zip",  # the preview page, as GitHub Pages serves it (scripts/make-preview-zip.py)
 ]
 SUMS = "SHA256SUMS"
 

@@ -1,7 +1,7 @@
 """Writes a release zip that is the same, byte for byte, for the same files:
 entries in the order given, each dated 1980-01-01 and readable by all, so a
 rebuilt zip has the checksum its release published. Used by
-make-player-zip.py and make-source-zip.py."""
+make-player-zip.py, make-source-zip.py and make-preview-zip.py."""
 
 import argparse
 import os
@@ -11,8 +11,9 @@ REPOSITORY = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__fil
 
 
 def read_options(doc, own_option):
-    """What both zip scripts take: --project, --output and one option of
-    their own (a value, None when not given)."""
+    """What every zip script takes: --project (whose folder holds
+    plugin/version.h), --output and one option of its own (a value, None when
+    not given)."""
     parser = argparse.ArgumentParser(description=doc.split("\n\n")[0])
     parser.add_argument("--project", default=os.path.join(REPOSITORY, "Tallowmere.vcxproj"))
     parser.add_argument(own_option)
