@@ -12,7 +12,7 @@
 #include <emscripten/html5.h>
 #include <imgui.h>
 
-#include <cmath>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -150,12 +150,16 @@ std::string HeaderFor(const std::string& source, Session& run) {
                     kOverlayFont + "\n");
 }
 
-// The plugin's settings as console lines: what the host saves of them, as
-// it writes its config file.
+// The plugin's settings as console lines: what the host saves of them, in
+// the words it writes its config file in, without the game writing it (which
+// the timeline would tell).
 std::string SettingsLines(host::SimulatedHost& host) {
+  const char* const kLinesFile = "/page/settings-lines.cfg";
   std::string error;
-  if (!host.WriteConfig(error)) return {};
-  std::ifstream file(host.ConfigFile(), std::ios::binary);
+  std::error_code ignored;
+  std::filesystem::create_directories("/page", ignored);
+  if (!host::WriteConfigFile(host.Cvars(), kLinesFile, error)) return {};
+  std::ifstream file(kLinesFile, std::ios::binary);
   std::string lines;
   std::string line;
   while (std::getline(file, line)) {
