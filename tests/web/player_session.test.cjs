@@ -1,5 +1,6 @@
 // A player's session on the page, with the mouse and the keyboard only: the
-// settings window opened, a reminder typed into the goal list's text box,
+// settings window opened, the goal list's text box copied, typed over and
+// pasted into,
 // Notification chosen in the method combo, a goal fired, the toast seen; the
 // console lines copied out, and tallowmere-sim started from them has the
 // same settings.
@@ -40,15 +41,29 @@ test('a player changes their settings with mouse and keys, sees the toast, and t
   const server = await web.serve();
   const browser = await web.launch();
   try {
+    await browser.defaultBrowserContext().overridePermissions(server.url.replace(/\/$/, ''),
+      ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
     const { page, errors } = await web.openPage(browser, server.url);
 
+    // The goal list's box: all of it selected and copied, then typed over
+    // and the rest pasted from the browser's clipboard.
     await page.click('#settings');
     const box = await control(page, 'Goal reminders');
     await page.mouse.click(box.x, box.y);
     await page.keyboard.down('Control');
     await page.keyboard.press('KeyA');
+    await page.keyboard.press('KeyC', { commands: ['Copy'] });
     await page.keyboard.up('Control');
-    await page.keyboard.type(REMINDER, { delay: 20 });
+    await page.waitForFunction(() => navigator.clipboard.readText()
+      .then((text) => text === 'Drink some water!,Check your posture!'), { timeout: 10000 });
+    await page.evaluate(() => navigator.clipboard.writeText('wrists!'));
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyA');
+    await page.keyboard.up('Control');
+    await page.keyboard.type('Stretch your ', { delay: 20 });
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyV', { commands: ['Paste'] });
+    await page.keyboard.up('Control');
     await page.keyboard.press('Enter');
 
     const combo = await control(page, 'Show reminders as');
