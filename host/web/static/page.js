@@ -212,11 +212,13 @@
   }
 
   // The size list says the screen's size, a scenario's among them.
+  let shownSize = '';
   function showScreenSize() {
     const width = api.screenWidth();
     const height = api.screenHeight();
-    if (!width || !height) return;
     const text = width + 'x' + height;
+    if (!width || !height || text === shownSize) return;
+    shownSize = text;
     const list = $('screen-size');
     if (screenSize().text === text) return;
     const listed = [...list.options].some((option) => option.value === text);
