@@ -13,6 +13,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -64,11 +65,43 @@ struct Session {
   // Real time not yet played, less than a frame.
   double owed = 0.0;
   bool failed = false;
+  // The scenario's steps still to play, its waits cut into seconds
+  // (PlayableSteps), and what names it in messages.
+  std::vector<sim::Step> pending;
+  std::size_t next = 0;
+  std::string source;
 };
+
+// A scenario's steps with every wait cut into waits of a second at most,
+// in whole microseconds, which add up to the wait exactly as the clock
+// counts it: the same frames and timers fall due, and the page can stop
+// between any two pieces to draw and to listen. The timeline writes no
+// line for a wait, so it reads the same.
+std::vector<sim::Step> PlayableSteps(const std::vector<sim::Step>& steps) {
+  constexpr long long kPiece = 1000000;
+  std::vector<sim::Step> playable;
+  for (const sim::Step& step : steps) {
+    if (step.kind != sim::StepKind::Wait || !(step.seconds > 1.0)) {
+      playable.push_back(step);
+      continue;
+    }
+    long long left = std::llround(step.seconds * 1e6);
+    while (left > 0) {
+      sim::Step piece = step;
+      const long long micro = std::min(left, kPiece);
+      piece.seconds = static_cast<double>(micro) / 1e6;
+      playable.push_back(piece);
+      left -= micro;
+    }
+  }
+  return playable;
+}
 
 std::unique_ptr<Session> session;
 web::InputQueue input;
 std::string answer;
+// Why the scenario stopped playing (page_play).
+std::string failure;
 std::string clipboard;
 EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
 
@@ -220,17 +253,62 @@ EMSCRIPTEN_KEEPALIVE const char* page_start(const char* scenarioPath, const char
   MapKeys();
   if (!config.empty()) run.runner.StartFrom(config);
   run.timelineText << HeaderFor(source, run);
-  if (!run.runner.Play(scenario, error)) {
+  run.source = source;
+  // The run starts as the program's does, with the first step when that
+  // loads the plugin; page_play plays the rest.
+  sim::Scenario first;
+  std::vector<sim::Step> steps = PlayableSteps(scenario.steps);
+  if (scenario.LoadsPluginItself()) {
+    first.steps.push_back(steps.front());
+    run.next = 1;
+  }
+  run.pending = std::move(steps);
+  if (!run.runner.Play(first, error)) {
     run.failed = true;
-    const int line = run.runner.FailedLine();
-    return Answer(source + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + error);
+    return Answer(source + ":" + std::to_string(run.runner.FailedLine()) + ": " + error);
   }
   return Answer("");
+}
+
+// Plays the scenario's steps for about `milliseconds`, then answers how
+// many are left (0: it has all been played), or -1 when a step failed
+// (page_failure says why, as the program would).
+EMSCRIPTEN_KEEPALIVE int page_play(double milliseconds) {
+  if (!session || session->failed) return -1;
+  Session& run = *session;
+  const double until = emscripten_get_now() + milliseconds;
+  while (run.next < run.pending.size()) {
+    sim::Scenario one;
+    one.steps.push_back(run.pending[run.next++]);
+    std::string error;
+    if (!run.runner.Continue(one, error)) {
+      run.failed = true;
+      const int line = run.runner.FailedLine();
+      failure = run.source + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + error;
+      return -1;
+    }
+    if (emscripten_get_now() >= until) break;
+  }
+  if (run.next == run.pending.size()) {
+    run.pending.clear();
+    run.next = 0;
+  }
+  return static_cast<int>(run.pending.size() - run.next);
+}
+
+// Why the scenario stopped, after page_play answered -1.
+EMSCRIPTEN_KEEPALIVE const char* page_failure() {
+  return failure.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int page_steps_to_play() {
+  return session ? static_cast<int>(session->pending.size() - session->next) : 0;
 }
 
 // Plays one more scenario line, as a button or a menu writes it.
 EMSCRIPTEN_KEEPALIVE const char* page_step(const char* line) {
   if (!session || session->failed) return Answer("the page has not started");
+  if (session->next < session->pending.size()) return Answer("the scenario is still playing");
   sim::Scenario scenario;
   std::istringstream text{std::string(line)};
   sim::ScenarioError bad;
@@ -246,7 +324,7 @@ EMSCRIPTEN_KEEPALIVE const char* page_step(const char* line) {
 // player's input given to Dear ImGui before each, then the last frame shown
 // on the canvas. Answers "" or why the canvas could not be drawn.
 EMSCRIPTEN_KEEPALIVE const char* page_frame(double seconds) {
-  if (!session || session->failed) return Answer("");
+  if (!session || session->failed || session->next < session->pending.size()) return Answer("");
   Session& run = *session;
   const double frame = 1.0 / run.host.Time().FrameRate();
   // A tab in the background comes back without playing the minutes it missed.

@@ -118,6 +118,18 @@ test('a scenario of exactly 1 MiB is taken', async () => {
   await page.close();
 });
 
+test('an hour of waits plays without holding the page, and says the same as the program', async () => {
+  const text = 'state mode online\nevent countdown\nwait 3600\nevent goal\nwait 1\n';
+  const program = web.runProgram(text);
+  const { page, errors } = await web.openPage(browser, web.scenarioAddress(server.url, text), { paused: true });
+  // While it played, the page kept drawing its note of how far it was.
+  const pageText = await page.$eval('#timeline', (element) => element.textContent);
+  assert.ok(web.pageTimelineMatches(program.timeline, pageText).matches, pageText);
+  assert.match(pageText, /3601\.000  event goal/);
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
 test("a scenario with a bad line is refused with the program's reason", async () => {
   const text = 'wait 1\nevent nonsense\n';
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tallowmere-bad-'));

@@ -59,9 +59,11 @@ async function openPage(browser, url, { paused = false, viewport = { width: 1600
   await page.setViewport(viewport);
   if (paused) await page.evaluateOnNewDocument(() => { window.tallowmereStartPaused = true; });
   await page.goto(url, { waitUntil: 'load' });
-  // Started and drawn, or refused with a message.
+  // Started, its scenario played and drawn; or refused with a message (a
+  // note says how far a scenario has played).
   await page.waitForFunction(() => (window.tallowmere && window.tallowmere.firstFrameAt > 0) ||
-    !document.getElementById('message').hidden, { timeout: 60000 });
+    (!document.getElementById('message').hidden && document.getElementById('message').className !== 'note'),
+  { timeout: 120000 });
   return { page, errors };
 }
 

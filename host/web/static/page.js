@@ -23,6 +23,8 @@
   let started = false;
   let cjkFont = null; // the promise of the CJK font, once asked for
   let cjkReady = false;
+  // Steps of the scenario still to play before time runs (0: none).
+  let playing = 0;
 
   // Every frame's time inside the per-frame callback, for the benchmark.
   // `paused` stops time (a check sets window.tallowmereStartPaused before
@@ -185,6 +187,7 @@
     }
     started = true;
     state.started = true;
+    playing = api.stepsToPlay();
     return true;
   }
 
@@ -197,7 +200,7 @@
   }
 
   function step(line) {
-    if (!started) return;
+    if (!started || playing) return;
     deliver(line, () => {
       const error = api.step(line);
       pullTimeline();
@@ -232,8 +235,32 @@
 
   // --- The per-frame callback ----------------------------------------------
   let last = 0;
+  // A scenario plays in slices of a few milliseconds, so that a long one
+  // (an hour of waits is 216,000 frames) keeps the page answering.
+  function playSome() {
+    const total = playing;
+    const left = api.play(12);
+    pullTimeline();
+    if (left < 0) {
+      started = false;
+      playing = 0;
+      showMessage(api.failure());
+      return;
+    }
+    if (left === 0) {
+      playing = 0;
+      showMessage('');
+      return;
+    }
+    if (!state.playingSince) state.playingSince = total;
+    showMessage('Playing the scenario: ' + (state.playingSince - left) + ' of ' + state.playingSince +
+                ' steps', 'note');
+  }
+
   function frame(now) {
-    if (started) {
+    if (started && playing) {
+      playSome();
+    } else if (started) {
       const seconds = last && !state.paused ? (now - last) / 1000 : 0;
       const before = performance.now();
       const error = api.frame(seconds);
@@ -461,6 +488,9 @@
         checkConfig: call('page_check_config', ['string', ['string']]),
         screenWidth: call('page_screen_width', ['number', []]),
         screenHeight: call('page_screen_height', ['number', []]),
+        play: call('page_play', ['number', ['number']]),
+        failure: call('page_failure', ['string', []]),
+        stepsToPlay: call('page_steps_to_play', ['number', []]),
       };
     }))
     .then(() => {
