@@ -122,10 +122,10 @@ test('an hour of waits plays without holding the page, and says the same as the 
   const text = 'state mode online\nevent countdown\nwait 3600\nevent goal\nwait 1\n';
   const program = web.runProgram(text);
   const { page, errors } = await web.openPage(browser, web.scenarioAddress(server.url, text), { paused: true });
-  // While it played, the page kept drawing its note of how far it was.
+  // An hour of the game's time: 216,000 frames, played in slices.
   const pageText = await page.$eval('#timeline', (element) => element.textContent);
   assert.ok(web.pageTimelineMatches(program.timeline, pageText).matches, pageText);
-  assert.match(pageText, /3601\.000  event goal/);
+  assert.match(pageText, /3600\.000  event goal/);
   assert.deepStrictEqual(errors, []);
   await page.close();
 });
