@@ -11,6 +11,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 #include <imgui.h>
+#include <stb/stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
@@ -112,6 +113,11 @@ const char* Answer(std::string text) {
 
 bool MakeContext(std::string& error) {
   if (context > 0) return true;
+  // The pictures stay in the browser and are shown at once: encoded for
+  // speed (the same pixels, a larger file). At the default effort a preview
+  // of a few reminders spent seconds compressing.
+  stbi_write_png_compression_level = 1;
+  stbi_write_force_png_filter = 0;
   EmscriptenWebGLContextAttributes attributes;
   emscripten_webgl_init_context_attributes(&attributes);
   attributes.majorVersion = 2;
