@@ -317,8 +317,9 @@
       }
     });
     canvas.addEventListener('keyup', (event) => {
-      api.key(event.keyCode, 0, event.ctrlKey || event.metaKey ? 1 : 0, event.shiftKey ? 1 : 0,
-              event.altKey ? 1 : 0);
+      const modifiers = [event.ctrlKey || event.metaKey ? 1 : 0, event.shiftKey ? 1 : 0, event.altKey ? 1 : 0];
+      // After its key's press, even when that waits for a font.
+      deliver('', () => api.key(event.keyCode, 0, ...modifiers));
       event.preventDefault();
     });
     // A paste into a text box of the settings window: the browser's
