@@ -127,3 +127,36 @@ test('a player changes their settings with mouse and keys, sees the toast, and t
     server.stop();
   }
 });
+
+test('a CJK reminder pasted after the page started is drawn in the CJK font, fetched for it', async () => {
+  const server = await web.serve();
+  const browser = await web.launch();
+  try {
+    await browser.defaultBrowserContext().overridePermissions(server.url.replace(/\/$/, ''),
+      ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    const { page, errors } = await web.openPage(browser, server.url);
+    const fetchedBefore = await page.evaluate(() => performance.getEntriesByType('resource')
+      .some((entry) => entry.name.endsWith('wqy-microhei.ttc')));
+    assert.strictEqual(fetchedBefore, false, 'the CJK font waits for a text that needs it');
+    await page.evaluate(() => navigator.clipboard.writeText('休息一下'));
+    await page.click('#settings');
+    const box = await control(page, 'Goal reminders');
+    await page.mouse.click(box.x, box.y);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyA');
+    await page.keyboard.press('KeyV', { commands: ['Paste'] });
+    await page.keyboard.up('Control');
+    await page.keyboard.press('Enter');
+    await page.click('#settings');
+    await page.click('[data-step="event countdown"]');
+    await page.click('[data-step="event goal"]');
+    await timelineHas(page, /sees "休息一下" by Default/);
+    const line = await page.$eval('#timeline', (element) => element.textContent.split('\n')
+      .find((text) => text.includes('sees "休息一下"')));
+    assert.doesNotMatch(line, /shows? as \?/, 'every character has its glyph');
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+});

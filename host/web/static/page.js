@@ -288,6 +288,8 @@
       (event.clientY - box.top) * (canvas.height / box.height)];
   }
   const BUTTONS = { 0: 0, 2: 1, 1: 2 };
+  // The press of Ctrl+V, held until its paste brings the text.
+  let pasteKey = null;
   function wireInput() {
     canvas.addEventListener('mousemove', (event) => api.mouseMove(...canvasPoint(event)));
     canvas.addEventListener('mousedown', (event) => {
@@ -307,6 +309,11 @@
     canvas.addEventListener('keydown', (event) => {
       const modifiers = [event.ctrlKey || event.metaKey ? 1 : 0, event.shiftKey ? 1 : 0, event.altKey ? 1 : 0];
       const typed = [...event.key].length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey;
+      // Ctrl+V goes with the paste that follows it, once its text is in.
+      if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 'v') {
+        pasteKey = [event.keyCode, ...modifiers];
+        return;
+      }
       deliver(typed ? event.key : '', () => {
         api.key(event.keyCode, 1, ...modifiers);
         if (typed) api.characters(event.key);
@@ -327,7 +334,12 @@
     document.addEventListener('paste', (event) => {
       if (document.activeElement !== canvas) return;
       const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
-      deliver(text, () => api.setClipboard(text));
+      const key = pasteKey;
+      pasteKey = null;
+      deliver(text, () => {
+        api.setClipboard(text);
+        if (key) api.key(key[0], 1, key[1], key[2], key[3]);
+      });
       event.preventDefault();
     });
   }
