@@ -307,6 +307,12 @@
       event.preventDefault();
     }, { passive: false });
     canvas.addEventListener('keydown', (event) => {
+      // F2 opens and closes the host's settings window, as in the game.
+      if (event.key === 'F2') {
+        $('settings').click();
+        event.preventDefault();
+        return;
+      }
       const modifiers = [event.ctrlKey || event.metaKey ? 1 : 0, event.shiftKey ? 1 : 0, event.altKey ? 1 : 0];
       const typed = [...event.key].length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey;
       // Ctrl+V goes with the paste that follows it, once its text is in.
