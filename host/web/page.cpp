@@ -426,13 +426,28 @@ EMSCRIPTEN_KEEPALIVE const char* page_preview() {
   }
   const sim::PreviewSummary& summary = run.runner.Summary();
   std::string json = "{\"pictures\":[";
+  // In the order the program's README lists them: the settings page, the
+  // methods, then the reminders as the table has them.
   std::vector<std::string> pictures;
   std::error_code code;
+  const auto add = [&](const std::string& name) {
+    if (!name.empty() && std::find(pictures.begin(), pictures.end(), name) == pictures.end() &&
+        std::filesystem::is_regular_file(std::filesystem::path(kOutputFolder) / name, code)) {
+      pictures.push_back(name);
+    }
+  };
+  for (const char* name : {"preview-settings.png", "preview-Default.png", "preview-NewDefault.png",
+                           "preview-Notification.png", "preview-Chat.png"}) {
+    add(name);
+  }
+  for (const sim::ReminderRow& row : summary.rows) add(row.picture);
+  std::vector<std::string> others;
   for (const auto& entry : std::filesystem::directory_iterator(kOutputFolder, code)) {
     const std::string name = entry.path().filename().string();
-    if (sim::IsPreviewPictureName(name)) pictures.push_back(name);
+    if (sim::IsPreviewPictureName(name)) others.push_back(name);
   }
-  std::sort(pictures.begin(), pictures.end());
+  std::sort(others.begin(), others.end());
+  for (const std::string& name : others) add(name);
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     json += (i ? "," : "") + sim::JsonString(pictures[i]);
   }
