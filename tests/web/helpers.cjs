@@ -98,17 +98,21 @@ function pageTimelineMatches(programText, pageText) {
   return { matches: JSON.stringify(shared) === JSON.stringify(page) && restIsTheEnd, program, page };
 }
 
-// Compares the page's canvas with a PNG, in the browser: how many pixels
-// differ, and by how much at most in any channel.
-async function compareCanvasWith(page, pngFile) {
+// Compares the page's canvas (or another image of the page, by selector)
+// with a PNG, in the browser: how many pixels differ, and by how much at
+// most in any channel.
+async function compareCanvasWith(page, pngFile, selector = '#screen') {
   const png = fs.readFileSync(pngFile).toString('base64');
-  return page.evaluate(async (data, slack) => {
+  return page.evaluate(async (data, slack, ourSelector) => {
     const picture = new Image();
     picture.src = 'data:image/png;base64,' + data;
     await picture.decode();
-    const screen = document.getElementById('screen');
-    if (screen.width !== picture.width || screen.height !== picture.height) {
-      return { sizeMatches: false, size: [screen.width, screen.height, picture.width, picture.height] };
+    const screen = document.querySelector(ourSelector);
+    if (screen.decode) await screen.decode();
+    const width = screen.naturalWidth || screen.width;
+    const height = screen.naturalHeight || screen.height;
+    if (width !== picture.width || height !== picture.height) {
+      return { sizeMatches: false, size: [width, height, picture.width, picture.height] };
     }
     const pixels = (source) => {
       const canvas = document.createElement('canvas');
@@ -134,7 +138,7 @@ async function compareCanvasWith(page, pngFile) {
       if (Math.abs(theirs[i] - 26) + Math.abs(theirs[i + 1] - 33) + Math.abs(theirs[i + 2] - 46) > 6) lit++;
     }
     return { sizeMatches: true, pixels: ours.length / 4, differing, beyondSlack, largest, lit };
-  }, png, CHANNEL_SLACK);
+  }, png, CHANNEL_SLACK, selector);
 }
 // How far a channel may be off and still count as the same: SwiftShader and
 // llvmpipe round blending and texture filtering each their own way

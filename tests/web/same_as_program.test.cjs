@@ -121,6 +121,41 @@ for (const { name, text } of OWN_TIMELINES) {
   });
 }
 
+test("'Preview my reminders' gives tallowmere-sim --preview's table and pictures", async () => {
+  const config = 'goal_messages "Stand up!,Roll your shoulders ten times slowly and calmly and then take a deep breath!"\n' +
+    'game_finished_messages "Walk around!"\ndisplay_message_method NewDefault\nshow_game_finished_messages 0\n';
+  const folder = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'tallowmere-preview-'));
+  fs.writeFileSync(path.join(folder, 'my.cfg'), config);
+  const program = require('node:child_process').execFileSync(web.simProgram,
+    ['--preview', '--config', path.join(folder, 'my.cfg'), '--out', path.join(folder, 'out')], { encoding: 'utf8' });
+  const programTable = program.slice(program.lastIndexOf('\nreminder ') + 1);
+
+  const { page, errors } = await web.openPage(browser, server.url);
+  await page.click('#config-text');
+  await page.$eval('#config-text', (element, text) => { element.value = text; }, config);
+  await page.click('#load-config');
+  await page.waitForFunction(() => /^config\.cfg: /.test(document.getElementById('timeline').textContent));
+  await page.click('#preview');
+  await page.waitForFunction(() => !document.getElementById('gallery-section').hidden, { timeout: 120000 });
+  assert.strictEqual(await page.$eval('#preview-table', (element) => element.textContent), programTable);
+  const shown = await page.$$eval('#gallery img', (images) => images.map((image) => image.alt));
+  assert.deepStrictEqual(shown.slice(0, 5), ['preview-settings.png', 'preview-Default.png',
+    'preview-NewDefault.png', 'preview-Notification.png', 'preview-Chat.png']);
+  assert.deepStrictEqual(shown.slice(5), ['preview-goal-1.png', 'preview-goal-2.png', 'preview-match-end-1.png']);
+  const notes = await page.$$eval('#gallery figure', (figures) => figures.map((figure) => figure.textContent));
+  assert.match(notes[6], /cut/);
+  assert.match(notes[7], /show_game_finished_messages/);
+  for (const picture of ['preview-goal-2.png', 'preview-settings.png']) {
+    const result = await web.compareCanvasWith(page, path.join(folder, 'out', picture), `#gallery img[alt="${picture}"]`);
+    figures.push({ shot: picture, ...result });
+    assert.ok(result.sizeMatches);
+    assert.ok(result.beyondSlack <= result.pixels * MOST_PIXELS_BEYOND_SLACK, JSON.stringify(result));
+    assert.ok(result.largest <= LARGEST_DIFFERENCE, JSON.stringify(result));
+  }
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
 for (const scenario of TIMELINES) {
   test(`the page's timeline is the program's (${scenario})`, async () => {
     const text = fs.readFileSync(path.join(web.sourceDir, 'scenarios', scenario), 'utf8');
