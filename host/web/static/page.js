@@ -418,7 +418,9 @@
   // The player's config.cfg: checked by the program's own reader, with its
   // limits and words, then the game starts again from it.
   function loadConfig(bytes) {
-    const text = new TextDecoder('utf-8', { fatal: false }).decode(bytes.subarray(0, 1 << 20));
+    // Looked through for CJK text as far as the program would read it (a
+    // config of 16 MiB at most); a larger one is refused unread.
+    const text = new TextDecoder('utf-8', { fatal: false }).decode(bytes.subarray(0, 16 << 20));
     fontsFor(text).then(() => {
       writeFile('/' + CONFIG_NAME, bytes);
       const error = api.checkConfig(CONFIG_NAME);
