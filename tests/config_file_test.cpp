@@ -400,7 +400,9 @@ TEST_F(ConfigFile, BrokenLinesAreSkippedWithWarningsAndTheRestRestored) {
   const std::string file = config.string();
   const std::vector<std::string> expected = {
       file + ":2: skipped: no such command or variable 'no_such_variable'",
-      file + ":3: skipped: message_scale refuses the value"};
+      file +
+          ":3: skipped: 'abc' is not a number: message_scale takes a number from 0 to 10 (true and "
+          "false are 1 and 0); it keeps its value"};
   EXPECT_EQ(run.Warnings(), expected);
   // The host says once how many lines name what it does not have: a game's
   // config names other plugins' variables by the hundred.

@@ -131,6 +131,52 @@ TEST_F(ConsoleTest, AClampedValueIsAnsweredWithWhatItBecame) {
   }
 }
 
+// A value the host cannot keep, or keeps other than the player meant, is
+// answered with why: a ranged variable's refusal names its range, and a
+// quote that is never closed is kept and said.
+TEST_F(ConsoleTest, ARefusedOrUnclosedValueIsAnsweredWithWhy) {
+  console.registerCvar("message_scale", "5", "", true, true, 0, true, 10, true);
+  console.registerCvar("above", "5", "", true, true, 1, false, 0, true);
+  console.registerCvar("list", "A", "", true, false, 0, false, 0, true);
+  struct Case {
+    const char* line;
+    host::Console::Outcome outcome;
+    const char* reply;
+    const char* kept;  // the variable's text afterwards
+  };
+  using Outcome = host::Console::Outcome;
+  const Case cases[] = {
+      {"message_scale 5abc", Outcome::Refused,
+       "'5abc' is not a number: message_scale takes a number from 0 to 10 (true and false are 1 "
+       "and 0); it keeps its value",
+       "5"},
+      {"message_scale ", Outcome::Refused,
+       "'' is not a number: message_scale takes a number from 0 to 10 (true and false are 1 and "
+       "0); it keeps its value",
+       "5"},
+      {"above x", Outcome::Refused,
+       "'x' is not a number: above takes a number of at least 1 (true and false are 1 and 0); it "
+       "keeps its value",
+       "5"},
+      {"list \"abc", Outcome::Set,
+       "list's value begins with a double quote that is never closed: the quote is kept as part "
+       "of the value",
+       "\"abc"},
+      {"list \"", Outcome::Set,
+       "list's value begins with a double quote that is never closed: the quote is kept as part "
+       "of the value",
+       "\""},
+      {"list \"a,b\"", Outcome::Set, "", "a,b"},
+      {"list a\"b", Outcome::Set, "", "a\"b"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(console.Execute(c.line), c.outcome) << c.line;
+    EXPECT_EQ(console.Reply(), c.reply) << c.line;
+    const std::string name(c.line, std::string(c.line).find(' '));
+    EXPECT_EQ(console.Find(name)->text(), c.kept) << c.line;
+  }
+}
+
 // Whatever a value holds, its quoted form typed back gives the same bytes;
 // typed values that are not wholly quoted stay as typed.
 TEST_F(ConsoleTest, QuotedValuesReadBackByteForByte) {

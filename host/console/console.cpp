@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host/console/numbers.h"
+#include "host/console/quoted.h"
 
 namespace host {
 
@@ -20,6 +21,28 @@ bool ParseWord(const std::string& text, float& number) {
     return true;
   }
   return false;
+}
+
+// A value typed as `"text` with no closing quote is kept as it stands, the
+// quote with it: a player meant it quoted, and should hear that it was not.
+bool HasUnclosedQuote(const std::string& typed) {
+  return !typed.empty() && typed.front() == '"' && (typed.size() < 2 || typed.back() != '"');
+}
+
+// Why a ranged variable refused a value: the value is no number, and which
+// numbers it takes.
+std::string RefusedNumber(const std::string& name, const ConsoleVariable::Registration& range,
+                          const std::string& value) {
+  std::string takes = "a number";
+  if (range.hasMin && range.hasMax) {
+    takes += " from " + FormatNumber(range.min) + " to " + FormatNumber(range.max);
+  } else if (range.hasMin) {
+    takes += " of at least " + FormatNumber(range.min);
+  } else if (range.hasMax) {
+    takes += " of at most " + FormatNumber(range.max);
+  }
+  return Quoted(value) + " is not a number: " + name + " takes " + takes +
+         " (true and false are 1 and 0); it keeps its value";
 }
 
 }  // namespace
@@ -247,6 +270,7 @@ Console::Outcome Console::Execute(const std::string& line) {
   // Only a ranged variable's reply below reads the typed value again; any
   // other's is moved into the store.
   if (!variable->WouldStore(ranged ? value : std::move(value), stored, number)) {
+    reply_ = RefusedNumber(name, range, value);
     return Outcome::Refused;
   }
   if (valueCheck_) {
@@ -260,6 +284,11 @@ Console::Outcome Console::Execute(const std::string& line) {
     const bool atMaximum = range.hasMax && variable->number() == range.max;
     reply_ = name + " " + value + " \u2192 " + variable->text() +
              (atMaximum ? " (its maximum)" : " (its minimum)");
+  }
+  if (reply_.empty() && HasUnclosedQuote(line.substr(nameEnd + 1))) {
+    reply_ = name +
+             "'s value begins with a double quote that is never closed: the quote is "
+             "kept as part of the value";
   }
   return Outcome::Set;
 }

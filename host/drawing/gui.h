@@ -45,6 +45,9 @@ class Gui final : public sdk::GuiManagerBackend {
   // once it has joined the atlas, Dear ImGui's default before. Not a call
   // of the plugin's, so not recorded.
   ImFont* WindowFont() const;
+  // The font the host's own windows, the settings page among them, draw
+  // with: Dear ImGui's default, Basic Latin and Latin-1 only.
+  ImFont* HostWindowFont() const { return defaultFont_; }
   // The file the canvas font came from; empty when none was found and
   // Dear ImGui's own, built in, stands in.
   const std::filesystem::path& CanvasFontFile() const { return canvasFontFile_; }

@@ -65,7 +65,7 @@ std::string SourcesNote(host::SimulatedHost& host) {
   const auto full = [](const std::filesystem::path& path) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::weakly_canonical(path, error);
-    return (error ? path : absolute).string();
+    return host::Printable((error ? path : absolute).string());
   };
   const std::filesystem::path canvasFont = host.Interface().CanvasFontFile();
   const std::filesystem::path overlayFont = host.Interface().FindFontFile("Ubuntu-Bold.ttf");
@@ -228,12 +228,14 @@ int main(int argc, char** argv) {
   runner.AddObserver(timeline);
   if (transcript) runner.AddObserver(writer);
 
-  // The screen the run starts with, as the host has it.
+  // The screen the run starts with, as the host has it; the files' names
+  // written out as every echo of an input is, so none can steer the terminal.
   timelineOut << (scenarioPath.empty()
-                      ? "--preview of " + (options.configPath.empty()
-                                               ? std::string("the default settings")
-                                               : "'" + options.configPath.string() + "'")
-                      : scenarioPath)
+                      ? "--preview of " +
+                            (options.configPath.empty()
+                                 ? std::string("the default settings")
+                                 : "'" + host::Printable(options.configPath.string()) + "'")
+                      : host::Printable(scenarioPath))
               << ": " << host.Screen().X << 'x' << host.Screen().Y << ", "
               << options.framesPerSecond << " frames per second\n"
               << OverlayFontNote(host) << '\n'

@@ -163,7 +163,7 @@ Scenario steps, one a line (# starts a comment):
                      variable, NAME alone prints its value, writeconfig
                      writes the config file, plugin load|unload|reload
                      loads, unloads or reloads the plugin
-  wait SECONDS       let time pass, frames drawn at the frame rate; at most
+  wait SECONDS       let time pass, frames drawn at the frame rate; 0 to
                      3600 seconds a wait
   event NAME         goal, replay_begin, replay_end, countdown, match_ended,
                      leave_match, or a full name such as
@@ -217,7 +217,9 @@ transcript naming the scenario or the config, however it is spelled or
 linked; two outputs that are one file; a config file or a settings page over
 its limit or not text), refused before anything is written, 1 for any other failure (a file
 that cannot be read or written, the timeline included, a plugin that does not
-load, a call that broke the host's thread contract).
+load, a call that broke the host's thread contract, a settings step on a
+control greyed out or not there or on a page not there: such a step is an
+error on the timeline, and the run goes on to its end before exiting 1).
 )");
 }
 

@@ -46,7 +46,7 @@ std::string SightCell(const ReminderRow& row) {
     case ReminderRow::Sight::Nothing:
       return row.shows;
     case ReminderRow::Sight::NotPictured:
-      return "not shown: past the first " + std::to_string(kMaxPicturedReminders) + " of its list";
+      return row.shows;
   }
   return {};
 }
@@ -116,6 +116,18 @@ std::string FormatPreviewSummary(const PreviewSummary& summary,
   return out;
 }
 
+std::string DrawnInstead(const ImFont* font, const std::string& withoutGlyph) {
+  const std::string drawn = host::TextAsDrawn(font, withoutGlyph, host::Missing::AsFallback).text;
+  std::string instead;
+  for (std::size_t at = 0; at < drawn.size();) {
+    const std::size_t length = std::max<std::size_t>(1, host::Utf8SequenceLength(drawn, at));
+    const std::string character = drawn.substr(at, length);
+    if (instead.find(character) == std::string::npos) instead += character;
+    at += length;
+  }
+  return instead;
+}
+
 std::string CharactersWithoutGlyph(const ImFont* font, const std::string& text, int& count) {
   count = 0;
   std::string listed;
@@ -141,6 +153,7 @@ ReminderRow ReadReminder(const Screen& screen, double since, const ImFont* overl
   for (const VisibleMessage& message : screen.messages) {
     if (message.since < since) continue;
     const bool overlay = message.method == "NewDefault";
+    row.standInFont = !overlay;
     if (!message.cut.empty()) {
       const bool ownBox = message.method == "Notification" || message.method == "Chat";
       row.shows = ownBox ? message.drawn : message.shownText;
@@ -152,18 +165,7 @@ ReminderRow ReadReminder(const Screen& screen, double since, const ImFont* overl
                                               row.withoutGlyphCount);
     row.glyphNote = "in none of this host's fonts: the game's font decides";
     if (overlay) {
-      // What the overlay draws instead, each once: '?', or the replacement
-      // glyph for a character Dear ImGui cannot hold.
-      const std::string drawn =
-          host::TextAsDrawn(overlayFont, row.withoutGlyph, host::Missing::AsFallback).text;
-      std::string instead;
-      for (std::size_t at = 0; at < drawn.size();) {
-        const std::size_t length = std::max<std::size_t>(1, host::Utf8SequenceLength(drawn, at));
-        const std::string character = drawn.substr(at, length);
-        if (instead.find(character) == std::string::npos) instead += character;
-        at += length;
-      }
-      row.glyphNote = "drawn as " + instead;
+      row.glyphNote = "drawn as " + DrawnInstead(overlayFont, row.withoutGlyph);
     }
     return row;
   }

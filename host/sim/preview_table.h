@@ -21,6 +21,7 @@ struct ReminderRow {
   std::string picture;
   Sight sight = Sight::Whole;
   // Cut: the characters that show, as drawn. Nothing: why nothing shows.
+  // Not pictured: why not.
   std::string shows;
   // The characters cut off, and those the font has no glyph for (listed
   // once each), with what a player sees instead.
@@ -30,6 +31,9 @@ struct ReminderRow {
   std::string glyphNote;  // "shown as ?" or where the game's font decides
   // A setting of the player's that stops it in the game; empty when none.
   std::string stoppedBy;
+  // Drawn here in a stand-in for the game's own font (by Default, toasts
+  // and chat), so where it is cut is an estimate.
+  bool standInFont = false;
 };
 
 // The preview's findings, for a front end to show: a row per reminder and
@@ -56,6 +60,10 @@ std::string FormatPreviewSummary(const PreviewSummary& summary,
 // after `since`, or why none did, measured in the fonts the methods draw in.
 ReminderRow ReadReminder(const Screen& screen, double since, const ImFont* overlayFont,
                          const ImFont* canvasFont);
+
+// What `font` draws instead of the characters it has no glyph for, each
+// once: '?', or the replacement glyph for a character Dear ImGui cannot hold.
+std::string DrawnInstead(const ImFont* font, const std::string& withoutGlyph);
 
 // The characters of `text` the font has no glyph for, each once, and how
 // many there are in all.

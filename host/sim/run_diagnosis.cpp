@@ -71,7 +71,7 @@ void Runner::CheckAwaitedSight(const Screen& next) {
   if (note.empty()) {
     for (const VisibleMessage& message : next.messages) {
       if (message.method != "Default" && message.method != "NewDefault") continue;
-      note = "shows " + host::Quoted(message.drawn) + " by " + message.method +
+      note = "shows " + host::Quoted(message.line) + " by " + message.method +
              " again: it is on the screen already, and stays";
     }
   }

@@ -236,6 +236,7 @@ bool Runner::PreviewReminders(std::string& error) {
     row.item = item;
     row.text = text;
     row.sight = ReminderRow::Sight::NotPictured;
+    row.shows = "not shown: past the first " + std::to_string(picturedPerList_) + " of its list";
     row.stoppedBy = stoppedBy(switchVariable);
     summary_.rows.push_back(std::move(row));
   };
@@ -267,7 +268,7 @@ bool Runner::PreviewReminders(std::string& error) {
   };
   bool ok = Run(PreviewStep(StepKind::Event, countdown, "event countdown"), error);
   for (int item = 1; ok && item <= goals; ++item) {
-    if (item > kMaxPicturedReminders) {
+    if (item > picturedPerList_) {
       notPictured("goal", item, goalItems[static_cast<std::size_t>(item - 1)],
                   "show_goal_messages");
       continue;
@@ -275,7 +276,7 @@ bool Runner::PreviewReminders(std::string& error) {
     ok = show(goal, "goal reminder", item, goals, "preview-goal-" + std::to_string(item) + ".png");
   }
   for (int item = 1; ok && item <= ends; ++item) {
-    if (item > kMaxPicturedReminders) {
+    if (item > picturedPerList_) {
       notPictured("match end", item, endItems[static_cast<std::size_t>(item - 1)],
                   "show_game_finished_messages");
       continue;
@@ -285,10 +286,19 @@ bool Runner::PreviewReminders(std::string& error) {
               "preview-match-end-" + std::to_string(item) + ".png");
   }
   if (!ok) return false;
+  const bool estimated = std::any_of(
+      summary_.rows.begin(), summary_.rows.end(),
+      [](const auto& row) { return row.sight == ReminderRow::Sight::Cut && row.standInFont; });
+  if (estimated) {
+    summary_.notes.push_back(
+        "Default, toasts and chat are drawn here in stand-in fonts (DejaVu Sans, and WenQuanYi "
+        "for Chinese, Japanese and Korean): where a reminder is cut, and what of it shows, are "
+        "estimates; the game's own font decides");
+  }
   for (const int items : {goals, ends}) {
-    if (items > kMaxPicturedReminders) {
+    if (items > picturedPerList_) {
       summary_.notes.push_back("a list of " + std::to_string(items) + " reminders: the first " +
-                               std::to_string(kMaxPicturedReminders) +
+                               std::to_string(picturedPerList_) +
                                " are pictured, and the rest are listed without pictures");
     }
   }

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "event_names.h"
+#include "host/console/quoted.h"
 #include "host/simulated_host.h"
+#include "preview_table.h"
 #include "silence.h"
 
 namespace sim {
@@ -266,7 +268,32 @@ bool Runner::TakeSettingsShot(const std::string& fileName, std::string& error) {
   AfterFrame();
   const bool taken = TakeShot(fileName, error);
   host_.Settings().SetOpen(false);
+  if (taken) NoteTextBoxesWithoutGlyphs();
   return taken;
+}
+
+// A text box on the page shown draws its variable's value in the host's own
+// font: a character it has no glyph for is lost there as in a reminder, and
+// gets the same note.
+void Runner::NoteTextBoxesWithoutGlyphs() {
+  const std::string shown = host_.Settings().SelectedPage();
+  const ImFont* font = host_.Interface().HostWindowFont();
+  for (const host::SettingsPage& page : host_.Settings().Pages()) {
+    if (page.label != shown) continue;
+    for (const host::SettingsItem& item : page.items) {
+      if (item.kind != host::SettingsKind::TextBox) continue;
+      const host::ConsoleVariable* variable = host_.Cvars().Find(item.cvar);
+      if (!variable) continue;
+      int count = 0;
+      const std::string lost = CharactersWithoutGlyph(font, variable->text(), count);
+      if (count == 0) continue;
+      Note("settings: the text box " + host::Quoted(item.label) + " holds " +
+           std::to_string(count) + (count == 1 ? " character" : " characters") +
+           " without a glyph in the settings page's font (" + host::Printable(lost) +
+           "), drawn there as " + DrawnInstead(font, lost));
+    }
+    return;
+  }
 }
 
 // A control that cannot be operated is the player's mistake, not the run's
@@ -277,6 +304,7 @@ void Runner::OperateSettings(const Step& step) {
 }
 
 void Runner::Error(const std::string& error) {
+  ++stepErrors_;
   Observe();
   for (RunObserver* observer : observers_) observer->OnError(host_.Time().Now(), error);
 }
@@ -322,11 +350,23 @@ bool Runner::Finish(std::string& error) {
   const bool written = host_.WriteConfig(error);
   for (RunObserver* observer : observers_) observer->OnFinish(host_.Time().Now());
   if (!written) return false;
-  // Each error is on the timeline already; a run that had any did not end well.
+  // Each error is on the timeline already; a run that had any did not end
+  // well, though it went on as the game would.
   const std::size_t broken = host_.ContractErrors().size();
-  if (broken == 0) return true;
-  error = std::to_string(broken) + (broken == 1 ? " call" : " calls") +
-          " broke the host's thread contract (each is an error on the timeline)";
+  std::vector<std::string> reasons;
+  if (broken > 0) {
+    reasons.push_back(std::to_string(broken) + (broken == 1 ? " call" : " calls") +
+                      " broke the host's thread contract");
+  }
+  if (stepErrors_ > 0) {
+    reasons.push_back(std::to_string(stepErrors_) +
+                      (stepErrors_ == 1 ? " settings step" : " settings steps") +
+                      " could not be done (a control greyed out or not there, a page not there)");
+  }
+  if (reasons.empty()) return true;
+  error = reasons[0];
+  for (std::size_t i = 1; i < reasons.size(); ++i) error += "; " + reasons[i];
+  error += " (each is an error on the timeline)";
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game_ui.h"
+#include "preview_files.h"
 #include "preview_table.h"
 #include "run_observer.h"
 #include "scenario.h"
@@ -36,6 +37,9 @@ class Runner {
   // Starts the run from a config file, as the game starts with the player's
   // settings, instead of from the defaults.
   void StartFrom(std::filesystem::path config) { startConfig_ = std::move(config); }
+  // How many reminders of a list the preview pictures (kMaxPicturedReminders
+  // unless set); the rest are listed without pictures.
+  void LimitPicturedReminders(int perList) { picturedPerList_ = perList; }
 
   // Loads the plugin (unless the first step does), then plays every step.
   // Stops at the first failure: false with the reason.
@@ -55,8 +59,9 @@ class Runner {
   }
 #endif
   // The game exits: the host writes its config file. Then tells the
-  // observers the run is over. False when the file cannot be written, or
-  // when a call broke the host's thread contract during the run.
+  // observers the run is over. False when the file cannot be written, when
+  // a call broke the host's thread contract during the run, or when a
+  // settings step could not be done.
   bool Finish(std::string& error);
 
   // The scenario line of the step that failed; 0 when none did or the
@@ -83,6 +88,7 @@ class Runner {
   bool TakeSettingsShot(const std::string& fileName, std::string& error);
   void OperateSettings(const Step& step);
   void Error(const std::string& error);
+  void NoteTextBoxesWithoutGlyphs();
   // Reports the calls made since the last look, then the screen if it changed.
   void Observe();
   // After an event that put something up: says so when the frame shows
@@ -126,6 +132,10 @@ class Runner {
   const host::ConsoleVariable* methodSeen_ = nullptr;
   std::uint64_t methodStores_ = 0;
   bool finished_ = false;
+  // Settings steps that could not be done: each an error on the timeline,
+  // and the run's end a failure.
+  int stepErrors_ = 0;
+  int picturedPerList_ = kMaxPicturedReminders;
   PreviewSummary summary_;
   // Unseen text already noted, while it stays; and how many frames an
   // awaited text not drawn yet has been looked at again.

@@ -165,6 +165,10 @@ class LineParser {
   bool Wait(const std::vector<std::string>& arguments) {
     step_.kind = StepKind::Wait;
     if (!Arguments(arguments, 1, "wait SECONDS")) return false;
+    if (arguments[0].size() > 1 && arguments[0][0] == '-' &&
+        ParseSeconds(arguments[0].substr(1), step_.seconds) && step_.seconds > 0.0) {
+      return Fail(Quoted(arguments[0]) + " is negative: a wait is 0 seconds or more");
+    }
     if (!ParseSeconds(arguments[0], step_.seconds)) {
       return Fail(Quoted(arguments[0]) + " is not a number of seconds (such as 2 or 0.5)");
     }

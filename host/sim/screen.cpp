@@ -105,6 +105,59 @@ void SetShownText(VisibleMessage& message, const ImFont* font) {
                           .text;
 }
 
+bool IsControlCharacter(unsigned int c) {
+  return (c < 0x20 && c != '\n' && c != '\r') || c == 0x7F || (c >= 0x80 && c < 0xA0);
+}
+
+// `drawn` with each control character of `text` as written instead of the
+// glyph drawn for it; a text without one (nearly all) is `drawn` itself.
+std::string LineOfDrawnText(const ImFont* font, const std::string& text, host::Missing missing,
+                            const std::string& drawn, std::string& controls, int& count) {
+  controls.clear();
+  count = 0;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  unsigned int c = 0;
+  bool any = false;
+  while (!any && at < end && host::NextCharacterAsDrawn(at, end, c)) any = IsControlCharacter(c);
+  if (!any) return drawn;
+  std::string line;
+  line.reserve(drawn.size());
+  at = text.data();
+  while (at < end) {
+    const char* const start = at;
+    if (!host::NextCharacterAsDrawn(at, end, c)) break;
+    const std::string_view character(start, static_cast<std::size_t>(at - start));
+    if (IsControlCharacter(c)) {
+      line += character;
+      ++count;
+      if (controls.find(character) == std::string::npos) controls += character;
+    } else {
+      line += host::TextAsDrawn(font, character, missing).text;
+    }
+  }
+  return line;
+}
+
+// What `font` draws for the characters of `text` it has no glyph for, control
+// characters aside, each once.
+std::string DrawnInsteadOfMissing(const ImFont* font, const std::string& text) {
+  std::string instead;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  unsigned int c = 0;
+  while (at < end) {
+    const char* const start = at;
+    if (!host::NextCharacterAsDrawn(at, end, c)) break;
+    if (IsControlCharacter(c)) continue;
+    const host::DrawnText drawn =
+        host::TextAsDrawn(font, std::string_view(start, static_cast<std::size_t>(at - start)),
+                          host::Missing::AsFallback);
+    if (drawn.missing > 0 && instead.find(drawn.text) == std::string::npos) instead += drawn.text;
+  }
+  return instead;
+}
+
 // A message as written and as `font` draws the part of it that shows.
 VisibleMessage Sight(const char* method, const std::string& text, const Rect& rect, double since,
                      const ImFont* font, const std::string& shownText) {
@@ -118,10 +171,16 @@ VisibleMessage Sight(const char* method, const std::string& text, const Rect& re
   // ImGui's default ranges, so what it lacks certainly shows as '?'. The
   // canvas, toasts and chat are drawn here in stand-ins for the game's own
   // fonts: what those lack, the game's font may well have.
-  host::DrawnText drawn = host::TextAsDrawn(
-      font, shownText, IsOverlay(method) ? host::Missing::AsFallback : host::Missing::AsWritten);
+  const host::Missing missing =
+      IsOverlay(method) ? host::Missing::AsFallback : host::Missing::AsWritten;
+  host::DrawnText drawn = host::TextAsDrawn(font, shownText, missing);
   message.drawn = std::move(drawn.text);
   message.missingGlyphs = drawn.missing;
+  message.line = LineOfDrawnText(font, shownText, missing, message.drawn, message.controls,
+                                 message.controlCount);
+  if (IsOverlay(method) && message.missingGlyphs > message.controlCount) {
+    message.drawnInstead = DrawnInsteadOfMissing(font, shownText);
+  }
   return message;
 }
 

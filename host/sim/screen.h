@@ -31,6 +31,18 @@ struct VisibleMessage {
   // On the screen or in the overlay's window, cut: the characters wholly in
   // `shown`, as drawn.
   std::string shownText;
+  // `drawn` for a line of text to repeat: each control character (ESC, BEL,
+  // any below a blank but a line break, DEL, U+0080 to U+009F) kept as
+  // written, so the line writes it out (\x1B) as it does the step that set
+  // it, rather than as the '?' the font draws for it. `controls` lists each
+  // once, and `controlCount` counts them; they count in `missingGlyphs` too.
+  std::string line;
+  std::string controls;
+  int controlCount = 0;
+  // In the overlay: what its font draws instead of the characters it has no
+  // glyph for, each once ('?', or the replacement glyph where the font has
+  // one).
+  std::string drawnInstead;
 };
 
 // Text the plugin drew this frame that leaves no mark: blank, under one

@@ -27,18 +27,36 @@ std::string Size(const Rect& rect) {
 // the other methods, drawn in the game's own fonts, which this host does
 // not have: " (1 character is in none of this host's fonts and shows as ? in
 // pictures; the game's own font decides whether it shows)"
+// " (1 control character, \x1B, is drawn as ?)": written out on the line,
+// and said apart, what the player sees for it.
+std::string ControlCharacters(const VisibleMessage& message) {
+  if (message.controlCount == 0) return {};
+  const bool one = message.controlCount == 1;
+  const std::string count = std::to_string(message.controlCount) +
+                            (one ? " control character, " : " control characters, ") +
+                            host::Printable(message.controls) + ",";
+  if (message.method == "NewDefault") {
+    return " (" + count + (one ? " is drawn as ?)" : " are drawn as ?)");
+  }
+  return " (" + count + (one ? " is drawn as ? in pictures" : " are drawn as ? in pictures") +
+         "; the game's own text drawing decides what shows)";
+}
+
 std::string MissingGlyphs(const VisibleMessage& message) {
-  if (message.missingGlyphs == 0) return {};
-  const bool one = message.missingGlyphs == 1;
-  const std::string count = std::to_string(message.missingGlyphs);
+  const int missing = message.missingGlyphs - message.controlCount;
+  if (missing <= 0) return ControlCharacters(message);
+  const bool one = missing == 1;
+  const std::string count = std::to_string(missing);
   if (message.method == "NewDefault") {
     return " (" + count + (one ? " character has" : " characters have") + " no glyph in " +
-           FontOf(message.method) + (one ? " and shows as ?)" : " and show as ?)");
+           FontOf(message.method) + (one ? " and shows as " : " and show as ") +
+           (message.drawnInstead.empty() ? std::string("?") : message.drawnInstead) + ")" +
+           ControlCharacters(message);
   }
   return " (" + count + (one ? " character is" : " characters are") +
          " in none of this host's fonts and " + (one ? "shows" : "show") +
          " as ? in pictures; the game's own font decides whether " +
-         (one ? "it shows)" : "they show)");
+         (one ? "it shows)" : "they show)") + ControlCharacters(message);
 }
 
 // ", cut at the screen's edge: (0, 359), 960x80 of it shows"; a toast or a
@@ -103,6 +121,10 @@ void TimelinePrinter::OnScreen(double time, const Screen& screen) {
         // shows is the latest: the part in view while it stays.
         sight.message.drawn = screen.messages[i].drawn;
         sight.message.missingGlyphs = screen.messages[i].missingGlyphs;
+        sight.message.line = screen.messages[i].line;
+        sight.message.controls = screen.messages[i].controls;
+        sight.message.controlCount = screen.messages[i].controlCount;
+        sight.message.drawnInstead = screen.messages[i].drawnInstead;
         sight.message.shown = screen.messages[i].shown;
         sight.message.cut = screen.messages[i].cut;
         sight.message.shownText = screen.messages[i].shownText;
@@ -138,7 +160,7 @@ void TimelinePrinter::Write(const Entry& entry) {
   const Rect& rect = message.rect;
   // Written out as a message repeats an input, uncut: a line break or a
   // control character in a reminder does not break the timeline's line.
-  out_ << "sees \"" << host::Printable(message.drawn) << "\" by " << message.method
+  out_ << "sees \"" << host::Printable(message.line) << "\" by " << message.method
        << MissingGlyphs(message) << " at " << CornerText(rect) << ", " << Size(rect)
        << ShownPart(message) << ", "
        << (entry.until < 0.0 ? std::string("still showing at the end")

@@ -299,13 +299,15 @@ TEST_F(ShippedScenarioTest, ThePageDrivesThePluginAsTypedLinesDo) {
 }
 
 // A control that cannot be operated is an error in the transcript, and the
-// run goes on.
+// run goes on to its end, which is then a failure.
 TEST_F(ShippedScenarioTest, UnknownAndGreyedControlsAreErrorsNotTheEnd) {
   const PlayedScenario played = PlayScenarioText(
       "wait 1.5\n> display_message_method Chat\nsettings set \"Text size\" 3\n"
       "settings set \"No such control\" 1\nsettings set \"Remind me after goals\" off\n",
       false, pictures_.Path());
-  ASSERT_TRUE(played.ok) << played.error;
+  EXPECT_FALSE(played.ok);
+  EXPECT_NE(played.error.find("2 settings steps could not be done"), std::string::npos)
+      << played.error;
   std::vector<std::string> errors;
   for (const PlayedScenario::Record* line : played.Lines(0)) {
     if (line->json.Has("error")) errors.push_back(line->json["error"].text);

@@ -99,6 +99,12 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
   const std::string unloads = Write("unloads.scenario", "wait 0.1\n> plugin unload\n");
   const std::string huge = Write("huge.scenario", "screen 16384x16384\nwait 0.1\n");
   const std::string long_ = Write("long.scenario", "wait 3600\nwait 0.5\n");
+  const std::string greyed =
+      Write("greyed.scenario",
+            "wait 1.5\n> display_message_method Chat\nsettings set \"Text size\" 3\nwait 0.1\n");
+  const std::string noPage =
+      Write("no_page.scenario", "settings page \"Nope\"\nsettings set \"Nope\" 1\nwait 0.1\n");
+  const std::string settingsOut = (folder_.Path() / "settings-out").string();
   const std::string missing = (folder_.Path() / "missing.scenario").string();
   const std::string noFolder = (folder_.Path() / "no" / "such" / "t.jsonl").string();
 
@@ -159,6 +165,16 @@ TEST_F(SimProgramTest, FailuresExplainThemselvesWithTheirStatus) {
        2,
        "a picture of 16384x16384 is larger than a shot may be"},
       {"long option", {"--" + std::string(4000, 'o'), plain}, 2, "...' (4002 bytes)"},
+      // Played to the end, then a failure.
+      {"settings step on a greyed control",
+       {"--out", settingsOut, greyed},
+       1,
+       "tallowmere-sim: 1 settings step could not be done (a control greyed out or not there, "
+       "a page not there) (each is an error on the timeline)\n"},
+      {"settings steps on what is not there",
+       {"--out", settingsOut, noPage},
+       1,
+       "2 settings steps could not be done"},
       {"waits longer than a run may be",
        {"--fps", "1000", long_},
        2,
@@ -398,7 +414,7 @@ TEST_F(SimProgramTest, HelpShowsUsage) {
   // Everything a scenario may hold, and every limit a run meets.
   for (const char* part :
        {"-h, --help", "NAME alone prints its value", "writeconfig", "plugin load|unload|reload",
-        "at most\n                     3600 seconds a wait", "each side 1 to 16384",
+        "0 to\n                     3600 seconds a wait", "each side 1 to 16384",
         "A run draws at most 3600000 frames", "not a regular file (a named pipe, a device)",
         "tallowmere-sim --preview [--config FILE] [--screen WxH] [--out DIR]", "--screen WxH",
         "copy it out first\n                     or give the new run another --out"}) {
@@ -610,6 +626,25 @@ TEST_F(SimProgramTest, TimelineHeaderNamesWhatTheRunLoaded) {
   for (const std::string& next : expected) {
     std::getline(lines, line);
     EXPECT_EQ(line, next);
+  }
+  // A file's name with a terminal's control bytes is written out, as every
+  // echo of an input is: in the header, the preview's header included.
+  const std::string steering = Write("red\x1B[31m\a.scenario", "wait 0.1\n");
+  const std::string config = Write("cfg\x1B[2J.cfg", "message_scale 4\n");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string header;
+  } named[] = {
+      {{"--out", (folder_.Path() / "named").string(), steering},
+       folder_.Path().string() + "/red\\x1B[31m\\x07.scenario: 1920x1080"},
+      {{"--preview", "--config", config, "--screen", "64x36", "--out",
+        (folder_.Path() / "named").string()},
+       "--preview of '" + folder_.Path().string() + "/cfg\\x1B[2J.cfg': 64x36"},
+  };
+  for (const auto& run : named) {
+    const Outcome played = Run(run.arguments);
+    EXPECT_EQ(played.out.substr(0, played.out.find('\n')).find(run.header), 0u) << played.out;
+    EXPECT_EQ(played.out.find('\x1B'), std::string::npos) << played.out;
   }
 }
 

@@ -218,6 +218,36 @@ TEST_F(TimelineTest, SightsSayWhatTheFontDrawsAndWhatPartShows) {
   EXPECT_LT(shownWidth, 1920.0f);
 }
 
+// ESC and BEL in a reminder are written out as the step that set them is,
+// never as the '?' that stands for them, and what the player sees for them
+// is said apart, by each method.
+TEST_F(TimelineTest, ControlCharactersAreWrittenOutAndWhatShowsIsSaidApart) {
+  struct Case {
+    const char* method;
+    const char* seen;
+  };
+  const Case cases[] = {
+      {"NewDefault",
+       "sees \"Drink\\x1B[31m water\\x07\" by NewDefault (2 control characters, \\x1B\\x07, are "
+       "drawn as ?) at ("},
+      {"Default",
+       "sees \"Drink\\x1B[31m water\\x07\" by Default (2 control characters, \\x1B\\x07, are "
+       "drawn as ? in pictures; the game's own text drawing decides what shows) at ("},
+      {"Chat", "sees \"Drink\\x1B[31m water\\x07\" by Chat (2 control characters, "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    Reset();
+    Play(std::string(kMatch) + "> goal_messages \"Drink\x1B[31m water\x07\"\n" +
+         "> display_message_method " + c.method + "\nwait 1.5\nevent goal\nwait 1\n");
+    const std::string timeline = Finish();
+    EXPECT_NE(timeline.find("> goal_messages \"Drink\\x1B[31m water\\x07\""), std::string::npos)
+        << timeline;
+    EXPECT_EQ(Count(timeline, c.seen), 1) << c.seen << "\nin\n" << timeline;
+    EXPECT_EQ(timeline.find("Drink?"), std::string::npos) << timeline;
+  }
+}
+
 // A number typed into the page beyond a slider's end is noted as the
 // console notes it, with the value the variable took.
 TEST_F(TimelineTest, TheSettingsPageNotesAClampAsTheConsoleDoes) {
@@ -440,6 +470,94 @@ TEST_F(TimelineTest, PreviewNotesWhatTheGameDoesWithThePlayersSettings) {
     ASSERT_FALSE(summary.rows.empty());
     EXPECT_EQ(summary.rows[0].text, "Up!");
     EXPECT_EQ(summary.rows[0].stoppedBy, c.stoppedBy);
+  }
+}
+
+// The table's rows are the items as the plugin splits its list: at every
+// comma, one inside quotes too, blanks kept, an empty item in the middle
+// kept, none after a trailing comma.
+TEST_F(TimelineTest, PreviewRowsAreTheListAsThePluginSplitsIt) {
+  Play("screen 640x360\n> goal_messages \"Say \\\"hi, friend\\\",, two ,\"\n");
+  std::string error;
+  ASSERT_TRUE(runner_->Preview(error)) << error;
+  const std::string timeline = Finish();
+  std::vector<std::string> goals;
+  for (const sim::ReminderRow& row : runner_->Summary().rows) {
+    if (row.list == "goal") goals.push_back(row.text);
+  }
+  EXPECT_EQ(goals, (std::vector<std::string>{"Say \"hi", " friend\"", "", " two "}));
+  EXPECT_NE(timeline.find("sees \"Say \"hi\" by Default"), std::string::npos) << timeline;
+}
+
+// The settings page's text boxes draw their values in the host's own font:
+// characters it lacks are noted there as they are for a reminder, once a
+// box, and a box whose text it draws whole gets no note.
+TEST_F(TimelineTest, ASettingsPictureNotesWhatItsTextBoxesCannotDraw) {
+  Play(
+      "> goal_messages \"\u0412\u044b\u043f\u0435\u0439 \u0432\u043e\u0434\u044b!,Caf\u00e9\"\n"
+      "> game_finished_messages \"Stand up!\"\nsettings shot page.png\n");
+  const std::string timeline = Finish();
+  EXPECT_EQ(Count(timeline,
+                  "settings: the text box 'Goal reminders' holds 9 characters without "
+                  "a glyph in the settings page's font (\u0412\u044b\u043f\u0435\u0439"
+                  "\u0432\u043e\u0434), drawn there as ?\n"),
+            1)
+      << timeline;
+  EXPECT_EQ(Count(timeline, "settings: the text box"), 1) << timeline;
+}
+
+// Past the limit of pictures a list, the rest of a list is in the table
+// without pictures, and a note says so; a list within it gets no note.
+TEST_F(TimelineTest, PreviewPicturesAtMostItsLimitOfAListAndListsTheRest) {
+  runner_->LimitPicturedReminders(2);
+  Play("screen 640x360\n> goal_messages \"A,B,C,D\"\n> game_finished_messages \"E,F\"\n");
+  std::string error;
+  ASSERT_TRUE(runner_->Preview(error)) << error;
+  const std::string timeline = Finish();
+  const sim::PreviewSummary& summary = runner_->Summary();
+  std::vector<std::string> pictures;
+  for (const sim::ReminderRow& row : summary.rows) {
+    pictures.push_back(row.list + " " + row.text + ": " + row.picture);
+    if (row.picture.empty()) {
+      EXPECT_EQ(row.sight, sim::ReminderRow::Sight::NotPictured);
+      EXPECT_EQ(row.shows, "not shown: past the first 2 of its list");
+    }
+  }
+  EXPECT_EQ(pictures, (std::vector<std::string>{
+                          "goal A: preview-goal-1.png", "goal B: preview-goal-2.png",
+                          "goal C: ", "goal D: ", "match end E: preview-match-end-1.png",
+                          "match end F: preview-match-end-2.png"}));
+  EXPECT_EQ(summary.notes, (std::vector<std::string>{
+                               "a list of 4 reminders: the first 2 are pictured, and the rest "
+                               "are listed without pictures"}));
+  EXPECT_EQ(timeline.find("preview-goal-3.png"), std::string::npos) << timeline;
+  EXPECT_NE(sim::FormatPreviewSummary(summary).find(
+                "goal 3       (none)                   not shown: past the first 2 of its list"),
+            std::string::npos)
+      << sim::FormatPreviewSummary(summary);
+}
+
+// A cut by a method drawn here in a stand-in font is an estimate, and the
+// table's notes say so once; the overlay's cut is not.
+TEST_F(TimelineTest, PreviewSaysOnceThatCutsInStandInFontsAreEstimates) {
+  const std::string note =
+      "Default, toasts and chat are drawn here in stand-in fonts (DejaVu Sans, and WenQuanYi for "
+      "Chinese, Japanese and Korean): where a reminder is cut, and what of it shows, are "
+      "estimates; the game's own font decides";
+  const std::string longer = std::string(80, 'W');
+  const std::pair<const char*, int> cases[] = {{"Default", 1}, {"Chat", 1}, {"NewDefault", 0}};
+  for (const auto& [method, notes] : cases) {
+    SCOPED_TRACE(method);
+    Reset();
+    Play("screen 640x360\n> goal_messages \"" + longer + "," + longer + "\"\n" +
+         "> display_message_method " + method + "\n");
+    std::string error;
+    ASSERT_TRUE(runner_->Preview(error)) << error;
+    Finish();
+    const sim::PreviewSummary& summary = runner_->Summary();
+    ASSERT_GE(summary.rows.size(), 2u);
+    EXPECT_EQ(summary.rows[0].sight, sim::ReminderRow::Sight::Cut);
+    EXPECT_EQ(std::count(summary.notes.begin(), summary.notes.end(), note), notes);
   }
 }
 

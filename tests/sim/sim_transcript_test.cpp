@@ -81,10 +81,11 @@ TEST(TranscriptTest, ScreenLineGivesTheNewestMessageAndTheOthersStillShowing) {
 
   const sim::Rect chat{34, 34, 120.5f, 22};
   const sim::Rect canvas{641.1f, 359.6f, 637.8f, 80};
-  screen.messages.push_back(
-      sim::VisibleMessage{"Chat", "Stretch!", chat, 1.0, "Stretch!", 0, chat, "", ""});
+  screen.messages.push_back(sim::VisibleMessage{"Chat", "Stretch!", chat, 1.0, "Stretch!", 0, chat,
+                                                "", "", "Stretch!", "", 0, ""});
   screen.messages.push_back(sim::VisibleMessage{"Default", "Drink some water!", canvas, 2.0,
-                                                "Drink some water!", 0, canvas, "", ""});
+                                                "Drink some water!", 0, canvas, "", "",
+                                                "Drink some water!", "", 0, ""});
   const std::string line = TranscriptWriter::ScreenLine(2.016666, screen);
   EXPECT_EQ(line, R"({"t": 2.016666, "screen": {"text": "Drink some water!", "method": "Default", )"
                   R"("rect": {"x": 641.1, "y": 359.6, "width": 637.8, "height": 80}, )"
@@ -97,9 +98,10 @@ TEST(TranscriptTest, ScreenLineGivesTheNewestMessageAndTheOthersStillShowing) {
 // come along only when they differ from it.
 TEST(TranscriptTest, AMessageWithMissingGlyphsOrCutSaysSo) {
   sim::Screen screen;
-  screen.messages.push_back(sim::VisibleMessage{
-      "NewDefault", "N\u2019oublie pas", sim::Rect{-192, 300, 2304, 80}, 1.0, "N?oublie pas", 1,
-      sim::Rect{0, 300, 1715, 80}, "cut at the window's edge", "oublie pas"});
+  screen.messages.push_back(
+      sim::VisibleMessage{"NewDefault", "N\u2019oublie pas", sim::Rect{-192, 300, 2304, 80}, 1.0,
+                          "N?oublie pas", 1, sim::Rect{0, 300, 1715, 80},
+                          "cut at the window's edge", "oublie pas", "N?oublie pas", "", 0, "?"});
   const std::string line = TranscriptWriter::ScreenLine(1.0, screen);
   EXPECT_EQ(line, R"({"t": 1, "screen": {"text": "N?oublie pas", "method": "NewDefault", )"
                   R"("rect": {"x": -192, "y": 300, "width": 2304, "height": 80}, )"
