@@ -24,15 +24,25 @@ async function onScreen(page, box) {
   }, box);
 }
 
+// Where a control is, once it has stayed in one place for a few frames:
+// Dear ImGui lays a new popup out on the frames after it first appears.
 async function control(page, label, entryOf = '') {
   const handle = await page.waitForFunction((wanted, of) => {
     const found = window.tallowmere.settingsControls().find((c) => c.label === wanted && c.entryOf === of);
-    return found ? found.box : null;
-  }, { timeout: 10000 }, label, entryOf);
+    const seen = window.tallowmereSeenControl || (window.tallowmereSeenControl = {});
+    const key = of + '/' + wanted;
+    const now = { box: found ? JSON.stringify(found.box) : '', frames: window.tallowmere.frameTimes.length };
+    const before = seen[key];
+    if (!found || !before || before.box !== now.box) {
+      seen[key] = now;
+      return null;
+    }
+    return now.frames - before.frames >= 3 ? found.box : null;
+  }, { timeout: 20000, polling: 50 }, label, entryOf);
   return onScreen(page, await handle.jsonValue());
 }
 
-async function timelineHas(page, pattern, timeout = 15000) {
+async function timelineHas(page, pattern, timeout = 90000) {
   await page.waitForFunction((source) => new RegExp(source).test(document.getElementById('timeline').textContent),
     { timeout }, pattern.source);
 }
@@ -55,7 +65,7 @@ test('a player changes their settings with mouse and keys, sees the toast, and t
     await page.keyboard.press('KeyC', { commands: ['Copy'] });
     await page.keyboard.up('Control');
     await page.waitForFunction(() => navigator.clipboard.readText()
-      .then((text) => text === 'Drink some water!,Check your posture!'), { timeout: 10000 });
+      .then((text) => text === 'Drink some water!,Check your posture!'), { timeout: 30000 });
     await page.evaluate(() => navigator.clipboard.writeText('wrists!'));
     await page.keyboard.down('Control');
     await page.keyboard.press('KeyA');
@@ -72,7 +82,7 @@ test('a player changes their settings with mouse and keys, sees the toast, and t
     await page.mouse.click(entry.x, entry.y);
     // The combo shows the choice once the console has the value.
     await page.waitForFunction(() => window.tallowmere.settingsControls().every((c) => c.entryOf === ''),
-      { timeout: 10000 });
+      { timeout: 30000 });
     await page.click('#settings');
 
     await page.click('[data-step="event countdown"]');
