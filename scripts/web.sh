@@ -26,6 +26,11 @@ scripts/install-deps.sh --web
 # modules; emcc needs Debian's acorn among them. Its cache is Debian's,
 # prebuilt and frozen: EM_CACHE stays as it is.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+# Dear ImGui 1.75, the host's generation: beside the repository, or the
+# official release fetched once into .cache/imgui-1.75.
+if [[ ! -f ../shared/third_party/imgui-1.75/imgui.h ]]; then
+  scripts/fetch-imgui-175.sh >/dev/null
+fi
 cmake --preset web >/dev/null
 cmake --build --preset web
 page="$repo/build/web/page"
