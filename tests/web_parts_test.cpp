@@ -24,7 +24,8 @@ TEST(GlibcRandom, GivesWhatGlibcsRandGives) {
   for (const unsigned seed : {1u, 0u, 2u, 42u, 4294967295u}) {
     std::srand(seed);
     web::GlibcRandom generator(seed);
-    for (int i = 0; i < 20000; ++i) ASSERT_EQ(generator.Next(), std::rand()) << "seed " << seed << ", draw " << i;
+    for (int i = 0; i < 20000; ++i)
+      ASSERT_EQ(generator.Next(), std::rand()) << "seed " << seed << ", draw " << i;
   }
 }
 #endif
@@ -47,13 +48,37 @@ std::string ToChars(double value) {
 }
 
 TEST(ShortestTextByPrintf, WritesWhatToCharsWrites) {
-  const float floats[] = {0.0f, -0.0f, 1.0f, 7.5f, 0.37f, 0.1f, 100000.0f, 123456.0f, 1e-4f,
-                          1.5e-5f, 3.4028235e38f, 1.17549435e-38f, 1e-45f, -2.5f, 16777216.0f,
+  const float floats[] = {0.0f,
+                          -0.0f,
+                          1.0f,
+                          7.5f,
+                          0.37f,
+                          0.1f,
+                          100000.0f,
+                          123456.0f,
+                          1e-4f,
+                          1.5e-5f,
+                          3.4028235e38f,
+                          1.17549435e-38f,
+                          1e-45f,
+                          -2.5f,
+                          16777216.0f,
                           std::numeric_limits<float>::infinity(),
-                          -std::numeric_limits<float>::infinity(), 1234567.0f, 0.001f};
+                          -std::numeric_limits<float>::infinity(),
+                          1234567.0f,
+                          0.001f};
   for (const float value : floats) EXPECT_EQ(host::ShortestTextByPrintf(value), ToChars(value));
-  const double doubles[] = {0.0, 4.0, 0.016, 1.0 / 3.0, 1e21, 1e-7, 123456789012345678.0,
-                            5e-324, 1.7976931348623157e308, 12.017, 0.1 + 0.2};
+  const double doubles[] = {0.0,
+                            4.0,
+                            0.016,
+                            1.0 / 3.0,
+                            1e21,
+                            1e-7,
+                            123456789012345678.0,
+                            5e-324,
+                            1.7976931348623157e308,
+                            12.017,
+                            0.1 + 0.2};
   for (const double value : doubles) EXPECT_EQ(host::ShortestTextByPrintf(value), ToChars(value));
 
   std::mt19937 bits(7);
@@ -78,9 +103,9 @@ TEST(ReadDoubleByStrtod, ReadsWhatFromCharsReads) {
   struct Case {
     const char* text;
   };
-  const Case cases[] = {{"2"},    {"0.5"},   {"1e3"},   {"1e400"}, {"1e-400"}, {"-1"},
-                        {"+1"},   {" 1"},    {""},      {"x"},     {"3x"},     {"0.25e-2"},
-                        {"3600"}, {".5"},    {"5."},    {"1e"},    {"inf"},    {"nan"}};
+  const Case cases[] = {{"2"},    {"0.5"}, {"1e3"}, {"1e400"}, {"1e-400"}, {"-1"},
+                        {"+1"},   {" 1"},  {""},    {"x"},     {"3x"},     {"0.25e-2"},
+                        {"3600"}, {".5"},  {"5."},  {"1e"},    {"inf"},    {"nan"}};
   for (const Case& test : cases) {
     const char* last = test.text + std::strlen(test.text);
     double expected = -7.0;

@@ -1,9 +1,9 @@
 #include "host/console/numbers.h"
 
-#include "host/console/shortest_number.h"
-
 #include <cstdio>
 #include <cstdlib>
+
+#include "host/console/shortest_number.h"
 
 namespace host {
 

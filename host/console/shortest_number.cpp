@@ -81,8 +81,7 @@ std::string ShortestTextByPrintf(double value) {
   return Shortest(value, 17);
 }
 
-std::errc ReadDoubleByStrtod(const char* first, const char* last, double& value,
-                             const char*& end) {
+std::errc ReadDoubleByStrtod(const char* first, const char* last, double& value, const char*& end) {
   end = first;
   // from_chars takes no blanks and no plus sign before the number.
   if (first == last || *first == ' ' || *first == '\t' || *first == '\n' || *first == '+') {

@@ -3,8 +3,8 @@
 // The same draw data, the same backdrop and the same blending as the
 // program's OSMesa pictures, so the two can be compared pixel for pixel.
 #include <GLES3/gl3.h>
-#include <imgui.h>
 #include <emscripten/html5.h>
+#include <imgui.h>
 #include <imgui_impl_opengl3.h>
 
 #include <algorithm>
@@ -175,10 +175,9 @@ bool OffscreenRasterizer::Show(ImDrawData* drawData, const TextureTable& texture
   for (int i = 0; i < drawData->CmdListsCount; ++i) {
     for (ImDrawCmd& cmd : drawData->CmdLists[i]->CmdBuffer) {
       saved.push_back(cmd.TextureId);
-      cmd.TextureId =
-          IsTextured(cmd) ? reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(
-                                state.textures.at(textures.at(cmd.TextureId)).name))
-                          : nullptr;
+      cmd.TextureId = IsTextured(cmd) ? reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(
+                                            state.textures.at(textures.at(cmd.TextureId)).name))
+                                      : nullptr;
     }
   }
   {

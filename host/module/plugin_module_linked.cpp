@@ -54,7 +54,8 @@ void PluginModule::DeleteMe() const {
 }
 
 void* PluginModule::Symbol(const char* name) const {
-  if (std::strcmp(name, "exports") == 0) return const_cast<void*>(static_cast<const void*>(&exports));
+  if (std::strcmp(name, "exports") == 0)
+    return const_cast<void*>(static_cast<const void*>(&exports));
   if (std::strcmp(name, "getPlugin") == 0) return reinterpret_cast<void*>(&getPlugin);
   if (std::strcmp(name, "deleteMe") == 0) return reinterpret_cast<void*>(&deleteMe);
   return nullptr;

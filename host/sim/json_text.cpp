@@ -1,9 +1,10 @@
 #include "json_text.h"
-#include "host/console/shortest_number.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+
+#include "host/console/shortest_number.h"
 
 namespace sim {
 

@@ -66,11 +66,19 @@ class Runner {
 
   // The scenario line of the step that failed; 0 when none did or the
   // failure was not a step's.
-  int FailedLine() const { return failedLine_; }
-  const Screen& CurrentScreen() const { return screen_; }
-  const GameUi& Ui() const { return ui_; }
+  int FailedLine() const {
+    return failedLine_;
+  }
+  const Screen& CurrentScreen() const {
+    return screen_;
+  }
+  const GameUi& Ui() const {
+    return ui_;
+  }
   // What the last Preview found: a row per reminder and its plain notes.
-  const PreviewSummary& Summary() const { return summary_; }
+  const PreviewSummary& Summary() const {
+    return summary_;
+  }
 
  private:
   bool Run(const Step& step, std::string& error);
@@ -99,7 +107,9 @@ class Runner {
   // to a value that names no method: the plugin takes it and shows nothing.
   void CheckDisplayMethod();
   // A plugin loaded or unloaded has a variable of its own, or none.
-  void ForgetDisplayMethod() { methodSeen_ = nullptr; }
+  void ForgetDisplayMethod() {
+    methodSeen_ = nullptr;
+  }
   void AfterFrame();
   void Note(const std::string& note);
   // Text by Default or NewDefault is on the screen.

@@ -9,8 +9,8 @@
 #include "host/console/console.h"
 #include "host/console/line_reader.h"
 #include "host/console/numbers.h"
-#include "host/console/shortest_number.h"
 #include "host/console/quoted.h"
+#include "host/console/shortest_number.h"
 
 namespace sim {
 
@@ -74,8 +74,7 @@ bool ParseSeconds(const std::string& text, double& seconds) {
   }
   if (at != text.size()) return false;
   const char* end = nullptr;
-  const std::errc read =
-      host::ReadDouble(text.data(), text.data() + text.size(), seconds, end);
+  const std::errc read = host::ReadDouble(text.data(), text.data() + text.size(), seconds, end);
   if (read == std::errc::result_out_of_range) {
     // Too small for a double is as good as no wait; too large, endless.
     const std::size_t exponent = text.find_first_of("eE");

@@ -29,6 +29,7 @@
 #include "json_text.h"
 #include "preview_files.h"
 #include "preview_table.h"
+#include "run_heading.h"
 #include "runner.h"
 #include "scenario.h"
 #include "timeline.h"
@@ -51,7 +52,6 @@ const char* const kModulePath = "/tallowmere/Tallowmere.wasm";
 // Relative to "/", as the program's default output folder is to where it
 // runs: the timeline names the same files.
 const char* const kOutputFolder = "out";
-const char* const kOverlayFont = "Ubuntu-Bold.ttf";
 
 // One run of the simulated host: made afresh by every start.
 struct Session {
@@ -178,17 +178,6 @@ void MapKeys() {
   io.ClipboardUserData = nullptr;
 }
 
-std::string HeaderFor(const std::string& source, Session& run) {
-  const std::filesystem::path found = run.host.Interface().FindFontFile(kOverlayFont);
-  const Vector2 screen = run.host.Screen();
-  return source + ": " + std::to_string(screen.X) + "x" + std::to_string(screen.Y) + ", " +
-         std::to_string(run.host.Time().FrameRate()) + " frames per second\n" +
-         (found.filename() == kOverlayFont
-              ? std::string("overlay font: ") + kOverlayFont + ", the game's own\n"
-              : "overlay font: " + found.filename().string() + ", standing in for " +
-                    kOverlayFont + "\n");
-}
-
 // The plugin's settings as console lines: what the host saves of them, in
 // the words it writes its config file in, without the game writing it (which
 // the timeline would tell).
@@ -258,7 +247,7 @@ EMSCRIPTEN_KEEPALIVE const char* page_start(const char* scenarioPath, const char
   run.host.Interface().MakeCurrent();
   MapKeys();
   if (!config.empty()) run.runner.StartFrom(config);
-  run.timelineText << HeaderFor(source, run);
+  run.timelineText << sim::RunHeading(host::Printable(source), run.host);
   run.source = source;
   // The run starts as the program's does, with the first step when that
   // loads the plugin; page_play plays the rest.

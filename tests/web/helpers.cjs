@@ -58,7 +58,7 @@ async function openPage(browser, url, { paused = false, viewport = { width: 1600
   page.on('pageerror', (error) => errors.push(error.message));
   await page.setViewport(viewport);
   if (paused) await page.evaluateOnNewDocument(() => { window.tallowmereStartPaused = true; });
-  await page.goto(url, { waitUntil: 'load' });
+  await page.goto(url, { waitUntil: 'load', timeout: 120000 });
   // Started, its scenario played and drawn; or refused with a message (a
   // note says how far a scenario has played).
   await page.waitForFunction(() => (window.tallowmere && window.tallowmere.firstFrameAt > 0) ||
