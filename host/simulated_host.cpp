@@ -285,6 +285,12 @@ void SimulatedHost::InspectOverlay(OverlayFrame& overlay) {
   if (!window) return;
   overlay.windowX = window->Pos.x;
   overlay.windowY = window->Pos.y;
+  // The plugin pushes no colour: its text is in the style's.
+  const ImVec4& text = ImGui::GetStyle().Colors[ImGuiCol_Text];
+  overlay.textColour[0] = text.x;
+  overlay.textColour[1] = text.y;
+  overlay.textColour[2] = text.z;
+  overlay.textColour[3] = text.w;
   overlay.hidden = window->Active && window->Hidden;
   // Dear ImGui lays out nothing that lies outside the display: no text is
   // logged and no vertex is drawn.

@@ -71,6 +71,8 @@ struct OverlayFrame {
   // (corner and size).
   float boxX = 0, boxY = 0, boxWidth = 0, boxHeight = 0;
   std::string text;  // what its items wrote, from Dear ImGui's text log
+  // The colour its text is drawn in, the host's style's (RGBA, 0..1).
+  float textColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   // Where the window stops letting its content show. Dear ImGui keeps a window's
   // size within the display, so a text wider than the screen is cut here.
   float clipMaxX = 0, clipMaxY = 0;

@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   cmake ninja-build g++ pkg-config
-  libimgui-dev libstb-dev fonts-dejavu-core fonts-wqy-microhei libosmesa6-dev
+  libimgui-dev libstb-dev libpng-dev libjpeg62-turbo-dev fonts-dejavu-core fonts-wqy-microhei libosmesa6-dev
   libgtest-dev libgmock-dev
   woff2
 )

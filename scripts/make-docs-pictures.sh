@@ -31,8 +31,10 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 while read -r picture scenario shot; do
   [[ -z "$picture" || "$picture" == \#* ]] && continue
-  out="$scratch/${scenario%.scenario}"
-  "$build/tallowmere-sim" --out "$out" "scenarios/$scenario" >/dev/null
+  # A plain name is a shipped scenario; one with a folder is from the root.
+  [[ "$scenario" == */* ]] || scenario="scenarios/$scenario"
+  out="$scratch/$(basename "${scenario%.scenario}")"
+  "$build/tallowmere-sim" --out "$out" "$scenario" >/dev/null
   cp "$out/$shot" "docs/$picture"
-  echo "make-docs-pictures: docs/$picture from scenarios/$scenario ($shot)"
+  echo "make-docs-pictures: docs/$picture from $scenario ($shot)"
 done < docs/pictures.txt

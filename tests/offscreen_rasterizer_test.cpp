@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -182,6 +183,63 @@ TEST(OffscreenRasterizerTest, DrawsRectangleAndTextOverBackdropTopRowFirst) {
   }
   EXPECT_GE(solidGreen, 20) << "too few glyph pixels inside the text's box";
   EXPECT_EQ(strayPixels, 0);
+}
+
+// A picture behind the frame: every pixel its own where nothing is drawn,
+// the frame's shapes over it, and the same picture kept for the next
+// render, or another put in its place.
+TEST(OffscreenRasterizerTest, DrawsABackdropPictureUnderTheFrame) {
+  TestContext ctx(ImVec2(40, 30));
+  const auto picture = [](int width, int height, int seed) {
+    auto image = std::make_shared<Image>();
+    image->width = width;
+    image->height = height;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        image->rgba.insert(image->rgba.end(), {static_cast<std::uint8_t>(x * 6 + seed),
+                                               static_cast<std::uint8_t>(y * 8),
+                                               static_cast<std::uint8_t>(seed), 255});
+      }
+    }
+    return image;
+  };
+  const std::shared_ptr<Image> first = picture(40, 30, 1);
+  const std::shared_ptr<Image> second = picture(40, 30, 7);
+  OffscreenRasterizer rasterizer;
+  rasterizer.SetBackdropPicture(first);
+  Image image;
+  std::string error;
+  const auto render = [&] {
+    ImDrawData* drawData = ctx.Frame([](ImDrawList& list) {
+      list.AddRectFilled(ImVec2(10, 10), ImVec2(20, 20), IM_COL32(255, 0, 0, 255));
+    });
+    return rasterizer.Render(drawData, ctx.Textures(), kBackdrop, image, error);
+  };
+  const auto expectPicture = [&](const Image& behind) {
+    int wrong = 0;
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        const bool inRect = x >= 10 && x < 20 && y >= 10 && y < 20;
+        const Rgba want = inRect ? kRed : At(behind, x, y);
+        if (!PixelNear(image, x, y, want) && ++wrong <= 3) {
+          ADD_FAILURE() << PixelNear(image, x, y, want).message();
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  };
+  ASSERT_TRUE(render()) << error;
+  expectPicture(*first);
+  ASSERT_TRUE(render()) << error;
+  expectPicture(*first);
+  rasterizer.SetBackdropPicture(second);
+  ASSERT_TRUE(render()) << error;
+  expectPicture(*second);
+  // Back to the plain colour.
+  rasterizer.SetBackdropPicture(nullptr);
+  ASSERT_TRUE(render()) << error;
+  EXPECT_TRUE(PixelNear(image, 0, 0, kBackdropRgba));
+  EXPECT_TRUE(PixelNear(image, 39, 29, kBackdropRgba));
 }
 
 TEST(OffscreenRasterizerTest, FollowsDisplayPosAndFramebufferScale) {

@@ -113,14 +113,155 @@ struct OffscreenRasterizer::State {
   std::vector<std::uint8_t> colorBuffer;
   int width = 0;
   int height = 0;
+  // The backdrop picture and the texture it was uploaded to, in `context`;
+  // 0 while the picture set has not been uploaded.
+  std::shared_ptr<const Image> backdrop;
+  std::shared_ptr<const Image> uploadedBackdrop;
+  GLuint backdropTexture = 0;
+  GLuint backdropFramebuffer = 0;
+  // What a frame over the backdrop is drawn into: a texture of the
+  // framebuffer's size that starts each frame as a copy of the backdrop's
+  // (a copy of memory, where drawing the picture would shade every pixel).
+  GLuint targetTexture = 0;
+  GLuint targetFramebuffer = 0;
+  int targetWidth = 0;
+  int targetHeight = 0;
 
   ~State() {
+    // Texture names die with their context.
     if (context != nullptr) OSMesaDestroyContext(context);
   }
 };
 
+namespace {
+
+// Framebuffer objects are GL 3.0's: asked of OSMesa by name, as its
+// library exports only GL 1.x's entry points by their own.
+struct FramebufferCalls {
+  PFNGLGENFRAMEBUFFERSPROC generate = nullptr;
+  PFNGLBINDFRAMEBUFFERPROC bind = nullptr;
+  PFNGLFRAMEBUFFERTEXTURE2DPROC attach = nullptr;
+  PFNGLCHECKFRAMEBUFFERSTATUSPROC status = nullptr;
+  PFNGLBLITFRAMEBUFFERPROC blit = nullptr;
+  PFNGLCOPYIMAGESUBDATAPROC copy = nullptr;
+  bool Found() const { return generate && bind && attach && status && blit && copy; }
+};
+
+const FramebufferCalls& Framebuffers() {
+  static const FramebufferCalls calls = [] {
+    FramebufferCalls found;
+    found.generate =
+        reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(OSMesaGetProcAddress("glGenFramebuffers"));
+    found.bind =
+        reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(OSMesaGetProcAddress("glBindFramebuffer"));
+    found.attach = reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DPROC>(
+        OSMesaGetProcAddress("glFramebufferTexture2D"));
+    found.status = reinterpret_cast<PFNGLCHECKFRAMEBUFFERSTATUSPROC>(
+        OSMesaGetProcAddress("glCheckFramebufferStatus"));
+    found.blit =
+        reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(OSMesaGetProcAddress("glBlitFramebuffer"));
+    found.copy =
+        reinterpret_cast<PFNGLCOPYIMAGESUBDATAPROC>(OSMesaGetProcAddress("glCopyImageSubData"));
+    return found;
+  }();
+  return calls;
+}
+
+// Uploads the backdrop picture into the context when it is not there yet,
+// as a texture a framebuffer object reads from. The context must be current.
+bool UploadBackdrop(OffscreenRasterizer::State& state, GLint maxTextureSize, std::string& error) {
+  if (state.backdrop == state.uploadedBackdrop) return true;
+  const FramebufferCalls& calls = Framebuffers();
+  if (!calls.Found()) {
+    error = "this OpenGL has no framebuffer objects to draw a backdrop picture with";
+    return false;
+  }
+  const Image& picture = *state.backdrop;
+  if (picture.width > maxTextureSize || picture.height > maxTextureSize) {
+    error = "a " + std::to_string(picture.width) + "x" + std::to_string(picture.height) +
+            " backdrop picture exceeds GL_MAX_TEXTURE_SIZE " + std::to_string(maxTextureSize);
+    return false;
+  }
+  if (state.backdropTexture == 0) glGenTextures(1, &state.backdropTexture);
+  glBindTexture(GL_TEXTURE_2D, state.backdropTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  // GL's rows go up from the bottom, as the framebuffer's do: the picture's
+  // bottom row goes in first, so the copy into the framebuffer is straight.
+  const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 4u;
+  std::vector<std::uint8_t> bottomUp(picture.rgba.size());
+  for (int row = 0; row < picture.height; ++row) {
+    std::copy_n(picture.rgba.data() + static_cast<std::size_t>(row) * rowBytes, rowBytes,
+                bottomUp.data() + static_cast<std::size_t>(picture.height - 1 - row) * rowBytes);
+  }
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.width, picture.height, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, bottomUp.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  if (state.backdropFramebuffer == 0) calls.generate(1, &state.backdropFramebuffer);
+  calls.bind(GL_READ_FRAMEBUFFER, state.backdropFramebuffer);
+  calls.attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, state.backdropTexture, 0);
+  const GLenum complete = calls.status(GL_READ_FRAMEBUFFER);
+  calls.bind(GL_READ_FRAMEBUFFER, 0);
+  if (complete != GL_FRAMEBUFFER_COMPLETE) {
+    error = "the backdrop picture cannot be read as a framebuffer";
+    return false;
+  }
+  state.uploadedBackdrop = state.backdrop;
+  return true;
+}
+
+// Binds the target for drawing and reading, sized to the framebuffer, and
+// starts it as the backdrop: at the framebuffer's size a straight copy of
+// its pixels, else stretched to fit. The context must be current.
+bool StartOverBackdrop(OffscreenRasterizer::State& state, int width, int height,
+                       std::string& error) {
+  const FramebufferCalls& calls = Framebuffers();
+  if (state.targetTexture == 0 || state.targetWidth != width || state.targetHeight != height) {
+    if (state.targetTexture == 0) glGenTextures(1, &state.targetTexture);
+    if (state.targetFramebuffer == 0) calls.generate(1, &state.targetFramebuffer);
+    glBindTexture(GL_TEXTURE_2D, state.targetTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    calls.bind(GL_FRAMEBUFFER, state.targetFramebuffer);
+    calls.attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, state.targetTexture, 0);
+    const GLenum complete = calls.status(GL_FRAMEBUFFER);
+    calls.bind(GL_FRAMEBUFFER, 0);
+    if (complete != GL_FRAMEBUFFER_COMPLETE) {
+      error = "cannot draw into a " + std::to_string(width) + "x" + std::to_string(height) +
+              " framebuffer over a backdrop picture";
+      return false;
+    }
+    state.targetWidth = width;
+    state.targetHeight = height;
+  }
+  const Image& picture = *state.uploadedBackdrop;
+  if (picture.width == width && picture.height == height) {
+    calls.copy(state.backdropTexture, GL_TEXTURE_2D, 0, 0, 0, 0, state.targetTexture, GL_TEXTURE_2D,
+               0, 0, 0, 0, width, height, 1);
+    calls.bind(GL_FRAMEBUFFER, state.targetFramebuffer);
+  } else {
+    calls.bind(GL_READ_FRAMEBUFFER, state.backdropFramebuffer);
+    calls.bind(GL_DRAW_FRAMEBUFFER, state.targetFramebuffer);
+    calls.blit(0, 0, picture.width, picture.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+               GL_LINEAR);
+    calls.bind(GL_FRAMEBUFFER, state.targetFramebuffer);
+  }
+  return true;
+}
+
+}  // namespace
+
 OffscreenRasterizer::OffscreenRasterizer() = default;
 OffscreenRasterizer::~OffscreenRasterizer() = default;
+
+void OffscreenRasterizer::SetBackdropPicture(std::shared_ptr<const Image> picture) {
+  if (state_ == nullptr) state_ = std::make_unique<State>();
+  state_->backdrop = std::move(picture);
+}
 
 bool OffscreenRasterizer::Render(ImDrawData* drawData, const TextureTable& textures,
                                  const float backdrop[4], Image& out, std::string& error) {
@@ -207,6 +348,7 @@ bool OffscreenRasterizer::Render(ImDrawData* drawData, const TextureTable& textu
   struct Cleanup {
     std::map<const Image*, GLuint>& names;
     ~Cleanup() {
+      if (const PFNGLBINDFRAMEBUFFERPROC bind = Framebuffers().bind) bind(GL_FRAMEBUFFER, 0);
       for (const auto& entry : names) glDeleteTextures(1, &entry.second);
       OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
     }
@@ -219,6 +361,14 @@ bool OffscreenRasterizer::Render(ImDrawData* drawData, const TextureTable& textu
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  if (state.backdrop != nullptr) {
+    std::string why;
+    if (!IsWellFormed(*state.backdrop, why)) {
+      error = "the backdrop picture " + why;
+      return false;
+    }
+    if (!UploadBackdrop(state, maxTextureSize, error)) return false;
+  }
   for (const Image* image : images) {
     if (image->width > maxTextureSize || image->height > maxTextureSize) {
       error = "a " + std::to_string(image->width) + "x" + std::to_string(image->height) +
@@ -245,8 +395,14 @@ bool OffscreenRasterizer::Render(ImDrawData* drawData, const TextureTable& textu
   glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClearColor(backdrop[0], backdrop[1], backdrop[2], backdrop[3]);
-  glClear(GL_COLOR_BUFFER_BIT);
+  if (state.backdrop != nullptr) {
+    // Drawn, and read back, in the target; the window's framebuffer again
+    // when the call ends.
+    if (!StartOverBackdrop(state, width, height, error)) return false;
+  } else {
+    glClearColor(backdrop[0], backdrop[1], backdrop[2], backdrop[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
 
   {
     TextureIdSwap swap(drawData);

@@ -43,7 +43,16 @@ class OffscreenRasterizer {
   OffscreenRasterizer(const OffscreenRasterizer&) = delete;
   OffscreenRasterizer& operator=(const OffscreenRasterizer&) = delete;
 
-  // Draws `drawData` over a plain `backdrop` colour (RGBA, 0..1) into `out`.
+  // A picture drawn behind every frame from now on, filling the whole
+  // framebuffer, over the plain colour; null for the plain colour alone. The
+  // picture is uploaded once, at the next Render, and kept in this
+  // rasterizer's context for every Render after, until another is set: it
+  // must not change behind the pointer. One the size of the framebuffer is
+  // drawn pixel for pixel; another is stretched to fit.
+  void SetBackdropPicture(std::shared_ptr<const Image> picture);
+
+  // Draws `drawData` over a plain `backdrop` colour (RGBA, 0..1), and the
+  // backdrop picture if one is set, into `out`.
   //
   // The image is DisplaySize * FramebufferScale pixels (truncated, as the
   // backend computes its framebuffer); DisplayPos is the top-left corner, as
@@ -51,7 +60,8 @@ class OffscreenRasterizer {
   // `textures`, including the font atlas's TexID: the font atlas is never
   // uploaded from the ImGui context, the caller passes its pixels here. All
   // textures are uploaded afresh on every call, so changed pixel contents
-  // behind the same Image pointer are always picked up.
+  // behind the same Image pointer are always picked up (the backdrop picture
+  // alone is kept from call to call).
   //
   // `drawData` is modified while drawing (texture ids are swapped for GL
   // names) and restored before returning.
@@ -63,7 +73,8 @@ class OffscreenRasterizer {
   //
   // The output alpha channel is the backdrop's alpha everywhere: the backend
   // blends alpha with the colour factors, which is wrong for a destination
-  // alpha, so only RGB is blended. Use an opaque backdrop for screenshots.
+  // alpha, so only RGB is blended. Use an opaque backdrop for screenshots
+  // (a backdrop picture's alpha is the output's alpha where it lies).
   //
   // Leaves no OSMesa context current. Not thread-safe: use one rasterizer per
   // thread.
@@ -82,8 +93,10 @@ class OffscreenRasterizer {
             std::string& error);
 #endif
 
- private:
+  // What the rasterizer keeps between calls; only its own file knows it.
   struct State;
+
+ private:
   std::unique_ptr<State> state_;
 };
 

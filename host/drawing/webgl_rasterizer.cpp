@@ -63,12 +63,26 @@ struct OffscreenRasterizer::State {
     int height = 0;
   };
   std::map<const Image*, Kept> textures;
+  // The backdrop picture, and the texture and framebuffer it was uploaded to.
+  std::shared_ptr<const Image> backdrop;
+  const Image* uploadedBackdrop = nullptr;
+  GLuint backdropTexture = 0;
+  GLuint backdropFramebuffer = 0;
 };
+
+void OffscreenRasterizer::SetBackdropPicture(std::shared_ptr<const Image> picture) {
+  if (!state_) state_ = std::make_unique<State>();
+  state_->backdrop = std::move(picture);
+}
+
+
 
 OffscreenRasterizer::OffscreenRasterizer() = default;
 OffscreenRasterizer::~OffscreenRasterizer() {
   if (!state_) return;
   for (const auto& entry : state_->textures) glDeleteTextures(1, &entry.second.name);
+  if (state_->backdropTexture != 0) glDeleteTextures(1, &state_->backdropTexture);
+  if (state_->backdropFramebuffer != 0) glDeleteFramebuffers(1, &state_->backdropFramebuffer);
 }
 
 bool OffscreenRasterizer::Show(ImDrawData* drawData, const TextureTable& textures,
@@ -168,6 +182,38 @@ bool OffscreenRasterizer::Show(ImDrawData* drawData, const TextureTable& texture
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearColor(backdrop[0], backdrop[1], backdrop[2], backdrop[3]);
   glClear(GL_COLOR_BUFFER_BIT);
+  if (state.backdrop && state.backdrop->width > 0 && state.backdrop->height > 0) {
+    // The backdrop picture, as the program's renderer puts it in: uploaded
+    // once, bottom row first as GL counts rows, then copied (stretched when
+    // its size is not the frame's) into the framebuffer.
+
+    const Image& picture = *state.backdrop;
+    if (state.uploadedBackdrop != &picture) {
+      if (state.backdropTexture == 0) glGenTextures(1, &state.backdropTexture);
+      glBindTexture(GL_TEXTURE_2D, state.backdropTexture);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 4u;
+      std::vector<std::uint8_t> bottomUp(picture.rgba.size());
+      for (int row = 0; row < picture.height; ++row) {
+        std::copy_n(picture.rgba.data() + static_cast<std::size_t>(row) * rowBytes, rowBytes,
+                    bottomUp.data() + static_cast<std::size_t>(picture.height - 1 - row) * rowBytes);
+      }
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.width, picture.height, 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, bottomUp.data());
+      glBindTexture(GL_TEXTURE_2D, 0);
+      if (state.backdropFramebuffer == 0) glGenFramebuffers(1, &state.backdropFramebuffer);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, state.backdropFramebuffer);
+      glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                             state.backdropTexture, 0);
+      state.uploadedBackdrop = &picture;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, state.backdropFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, picture.width, picture.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      picture.width == width && picture.height == height ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
 
   // Texture ids swapped for GL names while drawing, then put back: the
   // draw data belongs to the caller.

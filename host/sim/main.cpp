@@ -6,6 +6,7 @@
 #include <set>
 #include <system_error>
 
+#include "backdrop.h"
 #include "host/console/line_reader.h"
 #include "host/console/quoted.h"
 #include "host/simulated_host.h"
@@ -118,6 +119,20 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Every picture a backdrop step names is read now, relative to the
+  // scenario's folder: one that is no picture is as bad an input as a bad
+  // line, and is refused before anything plays.
+  sim::StepBackdrops stepBackdrops;
+  {
+    int line = 0;
+    if (!sim::ReadStepBackdrops(scenario, std::filesystem::path(scenarioPath).parent_path(),
+                                stepBackdrops, line, error)) {
+      std::cerr << host::Printable(scenarioPath) << ':' << line << ": " << host::Printable(error)
+                << '\n';
+      return kBadInput;
+    }
+  }
+
   if (!sim::FramesFit(scenario, options.framesPerSecond, error)) {
     return Fail(scenarioPath + ": " + error, kBadInput);
   }
@@ -138,12 +153,35 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The player's own picture of the game, or the test card a preview draws
+  // over without one: read now, a bad picture refused before anything plays.
+  std::shared_ptr<sim::Backdrop> backdrop;
+  std::shared_ptr<sim::Backdrop> testCard;
+  if (!options.backdropPath.empty()) {
+    if (!sim::ScreenshotComposer::Available()) {
+      return Fail(std::string("--backdrop draws pictures over it, and ") +
+                      sim::ScreenshotComposer::WhyUnavailable(),
+                  kBadInput);
+    }
+    backdrop = sim::Backdrop::Read(options.backdropPath, options.backdropPath.string(), error);
+    if (!backdrop) return Fail(error, kBadInput);
+  } else if (options.preview && sim::ScreenshotComposer::Available()) {
+    testCard = sim::Backdrop::TestCard(error);
+    if (!testCard) return Fail(error, kFailure);
+  }
+
   // Nothing the player gave to read is written, and no output over another:
   // refused before anything is written, the output folder included.
   {
     sim::RunFiles files;
     if (!scenarioPath.empty()) files.reads.push_back({"the scenario", scenarioPath});
     if (!options.configPath.empty()) files.reads.push_back({"the config file", options.configPath});
+    if (!options.backdropPath.empty())
+      files.reads.push_back({"the backdrop", options.backdropPath});
+    for (const std::string& file : scenario.BackdropFiles()) {
+      files.reads.push_back(
+          {"a backdrop of the scenario", std::filesystem::path(scenarioPath).parent_path() / file});
+    }
     files.writes.push_back({"the host's config file", options.outputFolder / "config.cfg"});
     if (!options.transcriptPath.empty() && options.transcriptPath != "-") {
       files.writes.push_back({"the transcript", options.transcriptPath});
@@ -191,6 +229,10 @@ int main(int argc, char** argv) {
       std::cerr << "tallowmere-sim: the scenario's shot steps are skipped: "
                 << sim::ScreenshotComposer::WhyUnavailable() << '\n';
     }
+    if (!scenario.BackdropFiles().empty()) {
+      std::cerr << "tallowmere-sim: the scenario's backdrop steps are skipped: "
+                << sim::ScreenshotComposer::WhyUnavailable() << '\n';
+    }
   }
 
   host::HostOptions hostOptions;
@@ -207,6 +249,9 @@ int main(int argc, char** argv) {
   if (!host::SettingsFolderFits(host.SettingsFolder(), error)) return Fail(error, kBadInput);
   sim::Runner runner(host, options.outputFolder);
   if (!options.configPath.empty()) runner.StartFrom(options.configPath);
+  runner.SetStepBackdrops(std::move(stepBackdrops));
+  if (backdrop) runner.UseBackdrop(std::move(backdrop));
+  if (testCard) runner.SetPreviewBackdrop(std::move(testCard));
   // Standard output stays pure JSON Lines when the transcript goes there.
   std::ostream& timelineOut = transcript == &std::cout ? std::cerr : std::cout;
   sim::TimelinePrinter timeline(timelineOut);

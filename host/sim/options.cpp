@@ -75,6 +75,14 @@ bool ParseArguments(const std::vector<std::string>& arguments, Options& options,
                 ", not " + host::Quoted(rate);
         return false;
       }
+    } else if (argument == "--backdrop") {
+      std::string file;
+      if (!value(argument, file)) return false;
+      if (file.empty()) {
+        error = "--backdrop needs a PNG or JPEG file";
+        return false;
+      }
+      options.backdropPath = file;
     } else if (argument == "--screen") {
       std::string size;
       if (!value(argument, size)) return false;
@@ -108,7 +116,8 @@ bool ParseArguments(const std::vector<std::string>& arguments, Options& options,
 
 std::string Usage() {
   return std::string(R"(Usage: tallowmere-sim [options] SCENARIO
-       tallowmere-sim --preview [--config FILE] [--screen WxH] [--out DIR]
+       tallowmere-sim --preview [--config FILE] [--screen WxH] [--backdrop FILE]
+                      [--out DIR]
 
 Plays a scripted match in the simulated host with the Tallowmere plugin
 loaded, and prints a timeline of what happened and what the player saw.
@@ -137,6 +146,17 @@ Options:
                      )" +
                      std::to_string(kMaxScreenSide) + R"( (default 1920x1080); a screen step
                      still changes it
+  --backdrop FILE    draw every picture over FILE, a PNG or JPEG (a
+                     screenshot of the game, say), instead of the flat dark
+                     blue: scaled to cover the screen, its middle kept. Each
+                     reminder by Default or NewDefault then gets its contrast
+                     over it under its "sees" line (worst 5th percentile and
+                     typical, WCAG's ratio, against the least for its size:
+                     3:1 from 24 pixels tall, or 18.7 in the overlay's bold
+                     font, else 4.5:1), flagged when under it. At most
+                     16384 pixels a side and 8192x8192 in all; a file that
+                     is missing, unreadable, not a regular file, not a PNG
+                     or JPEG, or cut short is refused (status 2)
   --preview          after the scenario, or without one, show "Example
                      text!" by each display method with the settings as they
                      are, one picture each (DIR/preview-<Method>.png), and
@@ -147,7 +167,12 @@ Options:
                      DIR/preview-match-end-<N>.png, at most )" +
                      std::to_string(kMaxPicturedReminders) + R"( a list), and a
                      table of them: picture, whole or cut and what shows, the
-                     characters lost, a setting that stops it in the game.
+                     characters lost, a setting that stops it in the game,
+                     its contrast over the backdrop and whether that is
+                     enough. The pictures are drawn over --backdrop's
+                     picture, a scenario's own backdrop, or else the test
+                     card (assets/backdrop-test-card.png: bright, mid-grey
+                     and dark bands, a gradient where reminders sit).
                      Pictures an earlier preview left in DIR (those names
                      only) are removed first
   --render-thread    draw the GUI side (the overlay window, the host's
@@ -178,6 +203,9 @@ Scenario steps, one a line (# starts a comment):
                      R"( (default 1920x1080)
   shot FILE.png      a picture of the current frame, into DIR (at most 8192
                      pixels a side and 4096x4096 pixels in all)
+  backdrop FILE      draw the pictures from here on over FILE (the rest of
+                     the line, relative to the scenario's folder), as
+                     --backdrop does; read before anything plays
   restart            quit and start the game again: the host writes its config
                      file, unloads the plugin, loads it and runs the file
   settings shot FILE.png

@@ -20,6 +20,9 @@ struct Options {
   // A config file to start from; empty to start from the defaults.
   std::filesystem::path configPath;
   bool preview = false;
+  // A picture of the game to draw everything over; empty for none (the flat
+  // blue, or the test card in --preview's pictures).
+  std::filesystem::path backdropPath;
   // The screen the run starts with; a scenario's screen step changes it.
   Vector2 screen{1920, 1080};
   bool renderThread = false;

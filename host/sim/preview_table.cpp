@@ -5,6 +5,7 @@
 
 #include "host/console/numbers.h"
 #include "host/console/quoted.h"
+#include "host/drawing/contrast.h"
 #include "host/drawing/glyphs.h"
 #include "preview_files.h"
 
@@ -61,6 +62,31 @@ std::string LostCell(const ReminderRow& row) {
   return lost.empty() ? "none" : lost;
 }
 
+// "1.3:1 worst, 6.2:1 typical, 3:1 least"; a toast's or a chat line's is
+// its panel's.
+std::string ContrastCell(const ReminderRow& row) {
+  const Readability& readability = row.readability;
+  switch (readability.kind) {
+    case Readability::Kind::None:
+      return "-";
+    case Readability::Kind::HostsPanel:
+      return "the host's panel's";
+    case Readability::Kind::Measured:
+      return host::FormatContrast(readability.worst) + " worst, " +
+             host::FormatContrast(readability.typical) + " typical, " +
+             host::FormatContrast(readability.least) + " least";
+  }
+  return {};
+}
+
+std::string ReadableCell(const ReminderRow& row) {
+  const Readability& readability = row.readability;
+  if (readability.kind != Readability::Kind::Measured) return "-";
+  if (readability.typical < readability.least) return "hard to read";
+  if (readability.HardToRead()) return "hard to read in parts";
+  return "yes";
+}
+
 }  // namespace
 
 const std::vector<ReminderColumn>& ReminderColumns() {
@@ -71,6 +97,8 @@ const std::vector<ReminderColumn>& ReminderColumns() {
        [](const ReminderRow& row) { return row.picture.empty() ? "(none)" : row.picture; }},
       {"on the screen", SightCell},
       {"lost", LostCell},
+      {"contrast", ContrastCell},
+      {"readable", ReadableCell},
       {"stopped in the game by",
        [](const ReminderRow& row) { return row.stoppedBy.empty() ? "nothing" : row.stoppedBy; }},
       {"text, and what of it shows when cut",
@@ -161,6 +189,7 @@ ReminderRow ReadReminder(const Screen& screen, double since, const ImFont* overl
       row.sight = row.cutCharacters > 0 || row.shows.empty() ? ReminderRow::Sight::Cut
                                                              : ReminderRow::Sight::Whole;
     }
+    row.readability = message.readability;
     row.withoutGlyph = CharactersWithoutGlyph(overlay ? overlayFont : canvasFont, message.text,
                                               row.withoutGlyphCount);
     row.glyphNote = "in none of this host's fonts: the game's font decides";

@@ -34,6 +34,8 @@ struct ReminderRow {
   // Drawn here in a stand-in for the game's own font (by Default, toasts
   // and chat), so where it is cut is an estimate.
   bool standInFont = false;
+  // Its contrast over the backdrop, and whether that is enough.
+  Readability readability;
 };
 
 // The preview's findings, for a front end to show: a row per reminder and

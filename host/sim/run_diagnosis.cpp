@@ -34,7 +34,7 @@ void Runner::Observe() {
     for (RunObserver* observer : observers_) observer->OnError(now, error);
   }
   ui_.Collect(host_);
-  Screen next = LookAt(host_, ui_, now, screen_);
+  Screen next = LookAt(host_, ui_, now, screen_, BackdropImage());
   if (awaitingSight_) CheckAwaitedSight(next);
   NoteNewUnseen(next);
   if (SameView(next, screen_)) return;

@@ -113,6 +113,14 @@ bool Runner::Preview(std::string& error) {
     Note("--preview: removed " + std::to_string(removed) + " picture" + (removed == 1 ? "" : "s") +
          " an earlier preview left in " + outputFolder_.string());
   }
+  // A game is seldom a flat dark blue behind a reminder: without a picture
+  // of the player's, the preview's are drawn over the test card.
+  if (!backdrop_ && previewBackdrop_) {
+    Note(
+        "--preview: the pictures are drawn over the test card (bright, mid-grey and dark "
+        "bands; --backdrop FILE draws them over a screenshot of your own)");
+    UseBackdrop(previewBackdrop_);
+  }
   Observe();
   ui_.Clear();
   Note("--preview: \"Example text!\" by each display method, from a clean screen");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "backdrop.h"
 #include "event_names.h"
 #include "host/console/quoted.h"
 #include "host/simulated_host.h"
@@ -145,6 +146,21 @@ bool Runner::Run(const Step& step, std::string& error) {
     case StepKind::SettingsSet:
       OperateSettings(step);
       break;
+    case StepKind::Backdrop: {
+      // Read before play (ReadStepBackdrops), where a file that is no picture
+      // stopped the run. A build without pictures reads none and goes on, as
+      // it does past a shot.
+      const auto found = stepBackdrops_.find(step.text);
+      if (found == stepBackdrops_.end()) {
+        Note("no backdrop '" + step.text + "': " +
+             (ScreenshotComposer::Available() ? std::string("it was not read before the run")
+                                              : ScreenshotComposer::WhyUnavailable()));
+        break;
+      }
+      UseBackdrop(found->second);
+      BackdropImage();
+      break;
+    }
     case StepKind::SettingsPage: {
       // As an unknown control: an error on the timeline, and the run goes on.
       std::string missing;
@@ -333,6 +349,8 @@ bool Runner::TakeShot(const std::string& fileName, std::string& error) {
   const std::filesystem::path path = outputFolder_ / fileName;
   // A picture reads the host's Dear ImGui context, which belongs to the GUI
   // side: with a render thread, it is taken there between two frames.
+  composer_.SetBackdrop(backdrop_ ? backdrop_->For(host_.Screen()) : nullptr);
+  BackdropImage();
   bool written = false;
   host_.OnGuiSide([&] { written = composer_.Write(host_, ui_, lastFrameTime_, path, error); });
   if (!written) {

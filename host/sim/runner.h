@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,8 @@ class SimulatedHost;
 
 namespace sim {
 
+class Backdrop;
+
 // Plays a scenario on a simulated host and tells its observers what
 // happened: steps, the plugin's calls into the host in order, and every
 // change of what the player sees, checked after each frame and each step.
@@ -37,6 +41,21 @@ class Runner {
   // Starts the run from a config file, as the game starts with the player's
   // settings, instead of from the defaults.
   void StartFrom(std::filesystem::path config) { startConfig_ = std::move(config); }
+  // The picture of the game that pictures are drawn over, and on-screen
+  // text is measured against, from now on; null for the host's flat blue.
+  void UseBackdrop(std::shared_ptr<Backdrop> backdrop);
+  // The pictures the scenario's backdrop steps name, read before play, by
+  // the file as the step writes it.
+  void SetStepBackdrops(std::map<std::string, std::shared_ptr<Backdrop>> backdrops) {
+    stepBackdrops_ = std::move(backdrops);
+  }
+  // What --preview draws over when neither the player nor the scenario gave
+  // a backdrop: the test card.
+  void SetPreviewBackdrop(std::shared_ptr<Backdrop> backdrop) {
+    previewBackdrop_ = std::move(backdrop);
+  }
+  // The backdrop pictures are drawn over now; null for the flat blue.
+  const std::shared_ptr<Backdrop>& CurrentBackdrop() const { return backdrop_; }
   // How many reminders of a list the preview pictures (kMaxPicturedReminders
   // unless set); the rest are listed without pictures.
   void LimitPicturedReminders(int perList) { picturedPerList_ = perList; }
@@ -114,6 +133,10 @@ class Runner {
   void Note(const std::string& note);
   // Text by Default or NewDefault is on the screen.
   bool OnScreenTextShows() const;
+  // The backdrop at the size of the screen as last drawn, scaled when it is
+  // first asked for at that size (and the timeline told how); null without
+  // one.
+  const host::Image* BackdropImage();
 
   // The plugin's variable that names the display method.
   static constexpr const char* kMethodCvar = "display_message_method";
@@ -147,6 +170,11 @@ class Runner {
   int stepErrors_ = 0;
   int picturedPerList_ = kMaxPicturedReminders;
   PreviewSummary summary_;
+  std::shared_ptr<Backdrop> backdrop_;
+  std::map<std::string, std::shared_ptr<Backdrop>> stepBackdrops_;
+  std::shared_ptr<Backdrop> previewBackdrop_;
+  // The screen size the timeline last heard the backdrop shown at.
+  Vector2 backdropShownAt_{0, 0};
   // Unseen text already noted, while it stays; and how many frames an
   // awaited text not drawn yet has been looked at again.
   std::vector<UnseenText> unseenNoted_;

@@ -1,5 +1,6 @@
 #include "scenario.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -136,8 +137,19 @@ class LineParser {
     if (keyword == "shot") return Shot(arguments);
     if (keyword == "restart") return Restart(arguments);
     if (keyword == "settings") return SettingsShot(arguments);
+    if (keyword == "backdrop") return Backdrop(TrimLeft(code.substr(keyword.size())));
     return Fail("unknown step " + Quoted(keyword) +
-                " (expected '>', wait, event, state, screen, shot, restart or settings)");
+                " (expected '>', wait, event, state, screen, shot, restart, settings or backdrop)");
+  }
+
+  // backdrop FILE: the rest of the line, blanks and all, as a file name may
+  // have them. Whether it is a picture is checked before anything plays,
+  // where the scenario's folder is known.
+  bool Backdrop(const std::string& file) {
+    step_.kind = StepKind::Backdrop;
+    if (file.empty()) return Fail("expected backdrop FILE, a PNG or JPEG picture");
+    step_.text = file;
+    return true;
   }
 
  private:
@@ -344,6 +356,15 @@ bool Scenario::TakesShots() const {
     if (step.kind == StepKind::Shot || step.kind == StepKind::SettingsShot) return true;
   }
   return false;
+}
+
+std::vector<std::string> Scenario::BackdropFiles() const {
+  std::vector<std::string> files;
+  for (const Step& step : steps) {
+    if (step.kind != StepKind::Backdrop) continue;
+    if (std::find(files.begin(), files.end(), step.text) == files.end()) files.push_back(step.text);
+  }
+  return files;
 }
 
 double Scenario::WaitSeconds() const {

@@ -24,7 +24,8 @@ enum class StepKind {
   Restart,
   SettingsShot,
   SettingsSet,
-  SettingsPage
+  SettingsPage,
+  Backdrop
 };
 enum class StateKey { Mode, Replay, Spectator, Controller, Pri, Playlist, Notifications };
 
@@ -36,7 +37,8 @@ struct Step {
   std::string source;  // the step as written, without its comment
   // Console: the line typed; Event: the full game function name; Shot and
   // SettingsShot: the file name inside the output folder. SettingsSet: the
-  // control's label. SettingsPage: the page's title.
+  // control's label. SettingsPage: the page's title. Backdrop: the picture
+  // file as written, relative to the scenario's folder unless absolute.
   std::string text;
   double seconds = 0.0;  // Wait
   StateKey key = StateKey::Mode;
@@ -56,6 +58,8 @@ struct Scenario {
   // The first step is "> plugin load": the run starts without the plugin.
   bool LoadsPluginItself() const;
   bool TakesShots() const;
+  // The picture files of its backdrop steps, as written, each once.
+  std::vector<std::string> BackdropFiles() const;
   // Every wait added up.
   double WaitSeconds() const;
 };

@@ -7,6 +7,7 @@
 
 #include "host/console/numbers.h"
 #include "host/console/quoted.h"
+#include "host/drawing/contrast.h"
 #include "host/drawing/glyphs.h"
 #include "host/simulated_host.h"
 #include "text_cut.h"
@@ -184,13 +185,33 @@ VisibleMessage Sight(const char* method, const std::string& text, const Rect& re
   return message;
 }
 
+float Lines(const std::string& text) {
+  return 1.0f + static_cast<float>(std::count(text.begin(), text.end(), '\n'));
+}
+
+}  // namespace
+
 Vector2 DrawnScreenSize(host::SimulatedHost& host) {
   const ImDrawData* frame = host.LastDrawData();
   if (!frame || !frame->Valid) return host.Screen();
   return Vector2{static_cast<int>(frame->DisplaySize.x), static_cast<int>(frame->DisplaySize.y)};
 }
 
-}  // namespace
+Readability MeasureReadability(const VisibleMessage& message, const host::Image& backdrop,
+                               const ImFont* font) {
+  Readability readability;
+  const std::vector<host::GlyphQuad> quads =
+      host::GlyphQuads(font, message.linePixels, message.text, message.rect.x, message.rect.y);
+  const host::TextContrast contrast = host::MeasureContrast(backdrop, quads, message.colour);
+  if (contrast.pixels == 0) return readability;
+  readability.kind = Readability::Kind::Measured;
+  readability.worst = contrast.worst;
+  readability.typical = contrast.typical;
+  // The overlay's font is a bold one (the game's Ubuntu Bold); the canvas's
+  // is the game's regular text.
+  readability.least = host::LeastContrastFor(message.linePixels, IsOverlay(message.method));
+  return readability;
+}
 
 std::string DescribeUnseen(const UnseenText& unseen) {
   switch (unseen.why) {
@@ -241,7 +262,8 @@ bool SameView(const Screen& a, const Screen& b) {
   return true;
 }
 
-Screen LookAt(host::SimulatedHost& host, const GameUi& ui, double now, const Screen& previous) {
+Screen LookAt(host::SimulatedHost& host, const GameUi& ui, double now, const Screen& previous,
+              const host::Image* backdrop) {
   Screen screen;
   host::Gui& gui = host.Interface();
   // What is on the screen was drawn at the size of the last frame: a screen
@@ -261,6 +283,10 @@ Screen LookAt(host::SimulatedHost& host, const GameUi& ui, double now, const Scr
     VisibleMessage message = Sight(
         "Default", drawn.text, Rect{drawn.position.X, drawn.position.Y, drawn.size.X, drawn.size.Y},
         now, gui.CanvasFont(), drawn.text);
+    const LinearColor& colour = drawn.color;
+    const float channels[4] = {colour.R, colour.G, colour.B, colour.A};
+    for (int i = 0; i < 4; ++i) message.colour[i] = std::clamp(channels[i] / 255.0f, 0.0f, 1.0f);
+    message.linePixels = host::Canvas::kBasePixels * drawn.yScale;
     SetShownPart(message, size, nullptr, gui.CanvasFont());
     SetShownText(message, gui.CanvasFont());
     screen.messages.push_back(std::move(message));
@@ -281,6 +307,8 @@ Screen LookAt(host::SimulatedHost& host, const GameUi& ui, double now, const Scr
                       overlay.clipMaxY - overlay.windowY};
     VisibleMessage message =
         Sight("NewDefault", overlay.text, box, now, gui.WindowFont(), overlay.text);
+    std::copy(overlay.textColour, overlay.textColour + 4, message.colour);
+    message.linePixels = box.height / Lines(overlay.text);
     SetShownPart(message, size, overlay.visible ? &window : nullptr, gui.WindowFont());
     SetShownText(message, gui.WindowFont());
     screen.messages.push_back(std::move(message));
@@ -319,14 +347,26 @@ Screen LookAt(host::SimulatedHost& host, const GameUi& ui, double now, const Scr
     screen.messages.push_back(std::move(message));
   }
 
-  // One to one: of two alike, each keeps the time of its own first showing.
+  // One to one: of two alike, each keeps the time of its own first showing,
+  // and its measure.
   std::vector<bool> taken(previous.messages.size(), false);
   for (VisibleMessage& message : screen.messages) {
+    const VisibleMessage* before = nullptr;
     for (std::size_t i = 0; i < previous.messages.size(); ++i) {
       if (taken[i] || !SameMessage(message, previous.messages[i])) continue;
       message.since = previous.messages[i].since;
       taken[i] = true;
+      before = &previous.messages[i];
       break;
+    }
+    if (!backdrop) continue;
+    if (!IsOnScreenMethod(message.method)) {
+      message.readability.kind = Readability::Kind::HostsPanel;
+    } else if (before && before->readability.kind == Readability::Kind::Measured) {
+      message.readability = before->readability;
+    } else {
+      message.readability = MeasureReadability(
+          message, *backdrop, IsOverlay(message.method) ? gui.WindowFont() : gui.CanvasFont());
     }
   }
   std::stable_sort(

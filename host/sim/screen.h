@@ -5,11 +5,33 @@
 
 #include "game_ui.h"
 
+struct ImFont;
+
 namespace host {
 class SimulatedHost;
-}
+struct Image;
+}  // namespace host
 
 namespace sim {
+
+// How readable a message is over the backdrop, when there is one.
+struct Readability {
+  enum class Kind {
+    None,        // no backdrop, or nothing of the text over it
+    Measured,    // by Default or NewDefault: plain text over the game
+    HostsPanel,  // a toast or a chat line, on the host's own panel
+  };
+  Kind kind = Kind::None;
+  // WCAG contrast ratios: the worst 5th percentile and the median of the
+  // backdrop pixels in the text's glyph quads, and the least the text's
+  // size asks for.
+  double worst = 0.0;
+  double typical = 0.0;
+  double least = 0.0;
+  // The worst of it is under the least: the player will struggle to read
+  // some of it, or all of it when even the typical figure is.
+  bool HardToRead() const { return kind == Kind::Measured && worst < least; }
+};
 
 // A message the player can see, by the display method that put it there.
 struct VisibleMessage {
@@ -43,6 +65,11 @@ struct VisibleMessage {
   // glyph for, each once ('?', or the replacement glyph where the font has
   // one).
   std::string drawnInstead;
+  // By Default and NewDefault: the text's colour (RGBA, 0..1) and the
+  // height of a line in pixels, which WCAG's threshold goes by.
+  float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  float linePixels = 0.0f;
+  Readability readability;
 };
 
 // Text the plugin drew this frame that leaves no mark: blank, under one
@@ -78,9 +105,23 @@ bool SameView(const Screen& a, const Screen& b);
 // text that moves counts as a new one.
 bool SameMessage(const VisibleMessage& a, const VisibleMessage& b);
 
+// The size of the screen the last frame was drawn at, which what shows was
+// laid out in; the host's screen before the first frame.
+Vector2 DrawnScreenSize(host::SimulatedHost& host);
+
 // What the player sees now: the canvas text and the overlay window of the
 // last frame drawn, and the toasts and chat lines showing at `now`. Messages
-// also on `previous` keep their `since`.
-Screen LookAt(host::SimulatedHost& host, const GameUi& ui, double now, const Screen& previous);
+// also on `previous` keep their `since`. Over a `backdrop` (the picture
+// behind the game, the size of the screen the frame was drawn at), each
+// message says how readable it is: text new on the screen is measured, and
+// text staying keeps its measure, so a frame that shows nothing new
+// measures nothing.
+Screen LookAt(host::SimulatedHost& host, const GameUi& ui, double now, const Screen& previous,
+              const host::Image* backdrop = nullptr);
+
+// The contrast of `message`, by Default or NewDefault, over `backdrop`,
+// drawn in `font`.
+Readability MeasureReadability(const VisibleMessage& message, const host::Image& backdrop,
+                               const ImFont* font);
 
 }  // namespace sim

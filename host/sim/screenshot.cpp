@@ -215,6 +215,7 @@ bool ScreenshotComposer::WithComposedFrame(host::SimulatedHost& host, const Game
   composed.CmdLists = lists.data();
   composed.CmdListsCount = static_cast<int>(lists.size());
   if (!rasterizer_) rasterizer_ = std::make_unique<host::OffscreenRasterizer>();
+  rasterizer_->SetBackdropPicture(backdrop_);
   return draw(*rasterizer_, composed, textures);
 }
 

@@ -16,14 +16,20 @@ namespace sim {
 
 // Turns the host's last frame into a picture: the frame's Dear ImGui draw
 // data (canvas text and overlay window) with the game's toasts and chat box
-// drawn over it, rasterised offscreen over a plain backdrop. A host built
-// without pictures (no OSMesa) answers every request with a reason.
+// drawn over it, rasterised offscreen over a plain backdrop or a picture of
+// the game. A host built without pictures (no OSMesa) answers every request
+// with a reason.
 class ScreenshotComposer {
  public:
   ScreenshotComposer();
   ~ScreenshotComposer();
   ScreenshotComposer(const ScreenshotComposer&) = delete;
   ScreenshotComposer& operator=(const ScreenshotComposer&) = delete;
+
+  // The picture of the game that the next pictures are drawn over, the
+  // screen's size; null for the plain dark blue. Kept, with its upload,
+  // until another is set.
+  void SetBackdrop(std::shared_ptr<const host::Image> picture) { backdrop_ = std::move(picture); }
 
   // The frame must have been drawn; `now` is its time, for the toasts.
   bool Compose(host::SimulatedHost& host, const GameUi& ui, double now, host::Image& image,
@@ -44,6 +50,7 @@ class ScreenshotComposer {
   static const char* WhyUnavailable();
 
  private:
+  std::shared_ptr<const host::Image> backdrop_;
 #if TALLOWMERE_HOST_PICTURES
   // A toast icon by its texture name, read from the file the plugin
   // registered; null when there is none or it does not decode.

@@ -4,6 +4,7 @@
 
 #include "host/console/numbers.h"
 #include "host/console/quoted.h"
+#include "host/drawing/contrast.h"
 
 namespace sim {
 
@@ -75,6 +76,25 @@ std::string ShownPart(const VisibleMessage& message) {
 
 }  // namespace
 
+std::string DescribeReadability(const Readability& readability) {
+  switch (readability.kind) {
+    case Readability::Kind::None:
+      break;
+    case Readability::Kind::HostsPanel:
+      return "on the host's own panel: its contrast is the host's, not measured here";
+    case Readability::Kind::Measured: {
+      std::string line = "over the backdrop: contrast " + host::FormatContrast(readability.worst) +
+                         " at its worst, " + host::FormatContrast(readability.typical) +
+                         " typical; " + host::FormatContrast(readability.least) +
+                         " is the least for text this large";
+      if (readability.typical < readability.least) return line + ": hard to read";
+      if (readability.HardToRead()) return line + ": parts of it are hard to read";
+      return line;
+    }
+  }
+  return {};
+}
+
 void TimelinePrinter::Add(Entry entry) {
   pending_.push_back(std::move(entry));
   Flush();
@@ -128,6 +148,7 @@ void TimelinePrinter::OnScreen(double time, const Screen& screen) {
         sight.message.shown = screen.messages[i].shown;
         sight.message.cut = screen.messages[i].cut;
         sight.message.shownText = screen.messages[i].shownText;
+        sight.message.readability = screen.messages[i].readability;
       }
     }
     if (stays) {
@@ -166,6 +187,9 @@ void TimelinePrinter::Write(const Entry& entry) {
        << (entry.until < 0.0 ? std::string("still showing at the end")
                              : "until " + Seconds(entry.until))
        << '\n';
+  // Under the sight it belongs to, indented as far as its "sees".
+  const std::string readability = DescribeReadability(message.readability);
+  if (!readability.empty()) out_ << std::string(13, ' ') << readability << '\n';
 }
 
 void TimelinePrinter::OnFinish(double time) {

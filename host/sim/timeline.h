@@ -10,6 +10,12 @@
 
 namespace sim {
 
+// How readable a message is over the backdrop, as the timeline says it under
+// the message's sight: "over the backdrop: contrast 1.3:1 at its worst,
+// 6.2:1 typical; 3:1 is the least for text this large: parts of it are hard
+// to read". Empty without a backdrop.
+std::string DescribeReadability(const Readability& readability);
+
 // The run as a person reads it: each step at its virtual time, what the
 // host and the run have to say of it, and each message the player sees, by
 // which method, where and until when. Lines are written as soon as they are

@@ -1,5 +1,6 @@
 #include "transcript.h"
 
+#include "host/drawing/contrast.h"
 #include "json_text.h"
 
 namespace sim {
@@ -28,6 +29,17 @@ std::string MessageFields(const VisibleMessage& message) {
   }
   if (!message.cut.empty()) {
     fields += ", \"shown\": " + RectFields(message.shown) + ", \"cut\": " + JsonString(message.cut);
+  }
+  // Over a backdrop: the figures as the timeline writes them, never rounded
+  // up, and whether the worst is under the least.
+  const Readability& readability = message.readability;
+  if (readability.kind == Readability::Kind::Measured) {
+    fields += ", \"contrast\": {\"worst\": " + JsonNumber(host::ContrastFigure(readability.worst)) +
+              ", \"typical\": " + JsonNumber(host::ContrastFigure(readability.typical)) +
+              ", \"least\": " + JsonNumber(readability.least) +
+              ", \"hardToRead\": " + (readability.HardToRead() ? "true" : "false") + "}";
+  } else if (readability.kind == Readability::Kind::HostsPanel) {
+    fields += ", \"contrast\": {\"hostsPanel\": true}";
   }
   return fields;
 }

@@ -75,9 +75,13 @@ TEST(DocsPictures, EachIsWhatTheHostDrawsNow) {
     std::string scenario;
     std::string shot;
     if (!(words >> picture >> scenario >> shot) || picture[0] == '#') continue;
-    SCOPED_TRACE("docs/" + picture + " from scenarios/" + scenario);
+    // A plain name is a shipped scenario; one with a folder is from the root.
+    const std::filesystem::path file = scenario.find('/') == std::string::npos
+                                           ? ScenariosFolder() / scenario
+                                           : ScenariosFolder().parent_path() / scenario;
+    SCOPED_TRACE("docs/" + picture + " from " + file.string());
     TemporaryFolder out;
-    const PlayedScenario played = PlayScenarioFile(ScenariosFolder() / scenario, false, out.Path());
+    const PlayedScenario played = PlayScenarioFile(file, false, out.Path());
     ASSERT_TRUE(played.ok) << played.error;
     Picture drawn;
     Picture committed;
@@ -98,7 +102,7 @@ TEST(DocsPictures, EachIsWhatTheHostDrawsNow) {
     }
     ++checked;
   }
-  EXPECT_EQ(checked, 3);
+  EXPECT_EQ(checked, 4);
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#if TALLOWMERE_HOST_PICTURES
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+#endif
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -334,13 +338,14 @@ TEST_F(SimProgramTest, APreviewOfTheSettingsAloneReplacesTheLastOnesPictures) {
   EXPECT_EQ(left, expected);
   // The table ends the output: a row per reminder, and the empty list's note.
   const std::string table = second.out.substr(second.out.find("\nreminder ") + 1);
-  EXPECT_EQ(table.substr(0, table.find('\n')),
-            "reminder  picture             on the screen  lost  stopped in the game by  text, and "
-            "what of it shows when cut");
-  EXPECT_NE(
-      table.find("\ngoal 1    preview-goal-1.png  whole          none  nothing                 "
-                 "\"Breathe!\"\n"),
-      std::string::npos)
+  // Drawn over the test card, the default place reads 3.1:1 at its worst.
+  EXPECT_EQ(
+      table.substr(0, table.find('\n')),
+      "reminder  picture             on the screen  lost  contrast                            "
+      "   readable  stopped in the game by  text, and what of it shows when cut");
+  EXPECT_NE(table.find("\ngoal 1    preview-goal-1.png  whole          none  3.1:1 worst, 3.9:1 "
+                       "typical, 3:1 least  yes       nothing                 \"Breathe!\"\n"),
+            std::string::npos)
       << table;
   EXPECT_NE(table.find("note: game_finished_messages is empty: at every match end the game still "
                        "shows a reminder with no text"),
@@ -416,7 +421,10 @@ TEST_F(SimProgramTest, HelpShowsUsage) {
        {"-h, --help", "NAME alone prints its value", "writeconfig", "plugin load|unload|reload",
         "0 to\n                     3600 seconds a wait", "each side 1 to 16384",
         "A run draws at most 3600000 frames", "not a regular file (a named pipe, a device)",
-        "tallowmere-sim --preview [--config FILE] [--screen WxH] [--out DIR]", "--screen WxH",
+        "tallowmere-sim --preview [--config FILE] [--screen WxH] [--backdrop FILE]\n"
+        "                      [--out DIR]",
+        "--screen WxH", "--backdrop FILE    draw every picture over FILE",
+        "backdrop FILE      draw",
         "copy it out first\n                     or give the new run another --out"}) {
     EXPECT_NE(outcome.out.find(part), std::string::npos) << part << "\n" << outcome.out;
   }
@@ -703,5 +711,131 @@ TEST_F(SimProgramTest, RenderThreadKeepsTheTranscriptsCalls) {
   EXPECT_GT(oneThread.size(), 20u);
   EXPECT_EQ(callLines({"--render-thread"}), oneThread);
 }
+
+#if TALLOWMERE_HOST_PICTURES
+// Pictures are written and read with libstb, which only a build that takes
+// pictures links.
+
+// A picture to draw over is read, and refused, before anything plays: by
+// --backdrop and by a scenario's backdrop step (relative to its folder),
+// each bad kind with status 2 and a reason, and nothing written.
+TEST_F(SimProgramTest, ABadBackdropIsRefusedBeforeAnythingPlays) {
+  if (!sim::ScreenshotComposer::Available()) {
+    GTEST_SKIP() << sim::ScreenshotComposer::WhyUnavailable();
+  }
+  const std::filesystem::path root = folder_.Path();
+  std::string png;
+  const auto append = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                               static_cast<std::size_t>(size));
+  };
+  const std::vector<unsigned char> grey(64 * 64 * 3, 128);
+  ASSERT_NE(stbi_write_png_to_func(append, &png, 64, 64, 3, grey.data(), 64 * 3), 0);
+  std::string jpeg;
+  ASSERT_NE(stbi_write_jpg_to_func(append, &jpeg, 64, 64, 3, grey.data(), 90), 0);
+  // The frame header's height and width, 65535 each: the most a JPEG's
+  // header can declare (and past libjpeg's 65500).
+  const std::size_t frame = jpeg.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  for (std::size_t i = 5; i <= 8; ++i) jpeg[frame + i] = '\xFF';
+  const std::string truncated = Write("cut.png", png.substr(0, png.size() / 2));
+  const std::string huge = Write("huge.jpg", jpeg);
+  const std::string text = Write("notes.png", "Drink some water!\n");
+  const std::string pipe = (root / "pipe.png").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string plain = Write("plain.scenario", "wait 0.1\n");
+  const std::string out = (root / "out").string();
+  std::filesystem::create_directories(root / "scenarios");
+  const std::string stepping =
+      Write("scenarios/steps.scenario", "wait 0.1\nbackdrop ../notes.png\nshot a.png\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string errorIs;
+  };
+  const std::string cannot = "tallowmere-sim: cannot use '";
+  const Case cases[] = {
+      {"a truncated PNG",
+       {"--backdrop", truncated, "--out", out, plain},
+       cannot + truncated +
+           "' as the backdrop: the PNG picture is damaged or cut short (libpng: Read Error)\n"},
+      {"a JPEG declaring 65535x65535",
+       {"--backdrop", huge, "--out", out, plain},
+       cannot + huge +
+           "' as the backdrop: it is 65535x65535 pixels, and a picture may be at most 16384 "
+           "pixels a side and 67108864 pixels in all\n"},
+      {"a text named .png",
+       {"--backdrop", text, "--out", out, plain},
+       cannot + text + "' as the backdrop: it is not a PNG or JPEG picture\n"},
+      {"a named pipe",
+       {"--backdrop", pipe, "--out", out, plain},
+       cannot + pipe + "' as the backdrop: it is a named pipe, and only a regular file is read\n"},
+      {"a missing file",
+       {"--backdrop", (root / "none.png").string(), "--out", out, plain},
+       cannot + (root / "none.png").string() + "' as the backdrop: no such file\n"},
+      {"a preview's",
+       {"--preview", "--backdrop", text, "--out", out},
+       cannot + text + "' as the backdrop: it is not a PNG or JPEG picture\n"},
+      {"no file",
+       {"--backdrop", "", plain},
+       "tallowmere-sim: --backdrop needs a PNG or JPEG file\nTry 'tallowmere-sim --help'.\n"},
+      {"a step's, from the scenario's folder",
+       {"--out", out, stepping},
+       stepping +
+           ":2: cannot use '../notes.png' as the backdrop: it is not a PNG or JPEG picture\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = Run(c.arguments);
+    ASSERT_TRUE(outcome.exited) << "crashed";
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, c.errorIs);
+    EXPECT_EQ(outcome.out, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(root / "out"));
+}
+
+// The player's picture behind every picture of a preview, and the contrast
+// of each reminder over it in the table: white over white is 1:1.
+TEST_F(SimProgramTest, APreviewOverThePlayersBackdropMeasuresEachReminder) {
+  if (!sim::ScreenshotComposer::Available()) {
+    GTEST_SKIP() << sim::ScreenshotComposer::WhyUnavailable();
+  }
+  const std::vector<unsigned char> white(32 * 18 * 3, 255);
+  const std::string shot = (folder_.Path() / "shot.png").string();
+  ASSERT_NE(stbi_write_png(shot.c_str(), 32, 18, 3, white.data(), 32 * 3), 0);
+  const std::string config = Write("mine.cfg",
+                                   "goal_messages \"Drink!,Stretch!\"\n"
+                                   "display_message_method \"NewDefault\"\n");
+  const std::filesystem::path out = folder_.Path() / "previews";
+  const Outcome outcome =
+      Run({"--preview", "--config", config, "--backdrop", shot, "--out", out.string()});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find("backdrop: '" + shot + "', a 32x18 PNG, scaled by 60 to 1920x1080\n"),
+            std::string::npos)
+      << outcome.out;
+  const std::string table = outcome.out.substr(outcome.out.find("\nreminder ") + 1);
+  for (const char* row : {"goal 1", "goal 2", "match end 1", "match end 2"}) {
+    const std::size_t at = table.find(std::string("\n") + row + " ");
+    ASSERT_NE(at, std::string::npos) << row << "\n" << table;
+    const std::string line = table.substr(at + 1, table.find('\n', at + 1) - at - 1);
+    EXPECT_NE(line.find("1:1 worst, 1:1 typical, 3:1 least  hard to read"), std::string::npos)
+        << line;
+  }
+  // Every picture is over the white backdrop: its top-left pixel is white.
+  int pictures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(out)) {
+    if (entry.path().extension() != ".png") continue;
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load(entry.path().c_str(), &width, &height, &channels, 3);
+    ASSERT_NE(pixels, nullptr) << entry.path();
+    EXPECT_EQ(pixels[0] + pixels[1] + pixels[2], 3 * 255) << entry.path();
+    stbi_image_free(pixels);
+    ++pictures;
+  }
+  EXPECT_EQ(pictures, 9);  // the settings page, four examples, four reminders
+}
+
+#endif  // TALLOWMERE_HOST_PICTURES
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 
+#include "backdrop.h"
 #include "host/simulated_host.h"
 #include "runner.h"
 #include "scenario.h"
@@ -61,12 +62,19 @@ class Recorder final : public sim::RunObserver {
 };
 
 PlayedScenario Play(std::istream& input, bool withFrames, const std::filesystem::path& outputFolder,
-                    bool preview, bool renderThread) {
+                    bool preview, bool renderThread,
+                    const std::filesystem::path& scenarioFolder = {}) {
   PlayedScenario played;
   sim::Scenario scenario;
   sim::ScenarioError bad;
   if (!sim::ParseScenario(input, scenario, bad)) {
     played.error = std::to_string(bad.line) + ": " + bad.reason;
+    return played;
+  }
+  sim::StepBackdrops backdrops;
+  int backdropLine = 0;
+  if (!sim::ReadStepBackdrops(scenario, scenarioFolder, backdrops, backdropLine, played.error)) {
+    played.error = std::to_string(backdropLine) + ": " + played.error;
     return played;
   }
   host::HostOptions options;
@@ -75,6 +83,7 @@ PlayedScenario Play(std::istream& input, bool withFrames, const std::filesystem:
   options.configFile = outputFolder / "config.cfg";
   host::SimulatedHost host(options);
   sim::Runner runner(host, outputFolder);
+  runner.SetStepBackdrops(std::move(backdrops));
   Recorder recorder(played, withFrames);
   runner.AddObserver(recorder);
   played.ok = runner.Play(scenario, played.error) && (!preview || runner.Preview(played.error));
@@ -166,7 +175,7 @@ PlayedScenario PlayScenarioFile(const std::filesystem::path& file, bool withFram
     played.error = "cannot open " + file.string();
     return played;
   }
-  return Play(input, withFrames, outputFolder, false, renderThread);
+  return Play(input, withFrames, outputFolder, false, renderThread, file.parent_path());
 }
 
 TemporaryFolder::TemporaryFolder() {

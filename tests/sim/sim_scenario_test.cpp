@@ -119,6 +119,32 @@ TEST(ScenarioParserTest, ReadsEveryStepKind) {
   EXPECT_TRUE(scenario.TakesShots());
 }
 
+// A backdrop's file is the rest of the line, blanks and all, without a
+// comment; each file is listed once, for reading before anything plays.
+TEST(ScenarioParserTest, ABackdropStepTakesTheRestOfTheLine) {
+  Scenario scenario;
+  ScenarioError error;
+  ASSERT_TRUE(
+      Parse("backdrop shots/pitch.png\nbackdrop   my arena.jpg  # bright\n"
+            "backdrop shots/pitch.png\n",
+            scenario, error))
+      << error.reason;
+  ASSERT_EQ(scenario.steps.size(), 3u);
+  EXPECT_EQ(scenario.steps[0].kind, StepKind::Backdrop);
+  EXPECT_EQ(scenario.steps[0].text, "shots/pitch.png");
+  EXPECT_EQ(scenario.steps[1].text, "my arena.jpg");
+  EXPECT_EQ(scenario.steps[1].source, "backdrop   my arena.jpg");
+  EXPECT_EQ(scenario.BackdropFiles(),
+            (std::vector<std::string>{"shots/pitch.png", "my arena.jpg"}));
+  EXPECT_FALSE(scenario.TakesShots());
+
+  for (const char* bad : {"backdrop", "backdrop   ", "backdrop # no file"}) {
+    EXPECT_FALSE(Parse(std::string("wait 1\n") + bad + "\n", scenario, error)) << bad;
+    EXPECT_EQ(error.line, 2) << bad;
+    EXPECT_EQ(error.reason, "expected backdrop FILE, a PNG or JPEG picture") << bad;
+  }
+}
+
 TEST(ScenarioParserTest, OnlyAFirstPluginLoadStartsWithoutThePlugin) {
   Scenario scenario;
   ScenarioError error;

@@ -14,6 +14,28 @@ namespace {
 
 using sim::TranscriptWriter;
 
+// A message as the screen reports it, over no backdrop.
+sim::VisibleMessage Message(std::string method, std::string text, sim::Rect rect, double since,
+                            std::string drawn, int missingGlyphs, sim::Rect shown, std::string cut,
+                            std::string shownText, std::string line, std::string controls,
+                            int controlCount, std::string drawnInstead) {
+  sim::VisibleMessage message;
+  message.method = std::move(method);
+  message.text = std::move(text);
+  message.rect = rect;
+  message.since = since;
+  message.drawn = std::move(drawn);
+  message.missingGlyphs = missingGlyphs;
+  message.shown = shown;
+  message.cut = std::move(cut);
+  message.shownText = std::move(shownText);
+  message.line = std::move(line);
+  message.controls = std::move(controls);
+  message.controlCount = controlCount;
+  message.drawnInstead = std::move(drawnInstead);
+  return message;
+}
+
 TEST(TranscriptTest, CallLineNamesEveryArgumentWithItsType) {
   host::Call toast;
   toast.time = 3.25;
@@ -81,11 +103,11 @@ TEST(TranscriptTest, ScreenLineGivesTheNewestMessageAndTheOthersStillShowing) {
 
   const sim::Rect chat{34, 34, 120.5f, 22};
   const sim::Rect canvas{641.1f, 359.6f, 637.8f, 80};
-  screen.messages.push_back(sim::VisibleMessage{"Chat", "Stretch!", chat, 1.0, "Stretch!", 0, chat,
-                                                "", "", "Stretch!", "", 0, ""});
-  screen.messages.push_back(sim::VisibleMessage{"Default", "Drink some water!", canvas, 2.0,
-                                                "Drink some water!", 0, canvas, "", "",
-                                                "Drink some water!", "", 0, ""});
+  screen.messages.push_back(
+      Message("Chat", "Stretch!", chat, 1.0, "Stretch!", 0, chat, "", "", "Stretch!", "", 0, ""));
+  screen.messages.push_back(Message("Default", "Drink some water!", canvas, 2.0,
+                                    "Drink some water!", 0, canvas, "", "", "Drink some water!", "",
+                                    0, ""));
   const std::string line = TranscriptWriter::ScreenLine(2.016666, screen);
   EXPECT_EQ(line, R"({"t": 2.016666, "screen": {"text": "Drink some water!", "method": "Default", )"
                   R"("rect": {"x": 641.1, "y": 359.6, "width": 637.8, "height": 80}, )"
@@ -98,10 +120,10 @@ TEST(TranscriptTest, ScreenLineGivesTheNewestMessageAndTheOthersStillShowing) {
 // come along only when they differ from it.
 TEST(TranscriptTest, AMessageWithMissingGlyphsOrCutSaysSo) {
   sim::Screen screen;
-  screen.messages.push_back(
-      sim::VisibleMessage{"NewDefault", "N\u2019oublie pas", sim::Rect{-192, 300, 2304, 80}, 1.0,
-                          "N?oublie pas", 1, sim::Rect{0, 300, 1715, 80},
-                          "cut at the window's edge", "oublie pas", "N?oublie pas", "", 0, "?"});
+  screen.messages.push_back(Message("NewDefault", "N\u2019oublie pas",
+                                    sim::Rect{-192, 300, 2304, 80}, 1.0, "N?oublie pas", 1,
+                                    sim::Rect{0, 300, 1715, 80}, "cut at the window's edge",
+                                    "oublie pas", "N?oublie pas", "", 0, "?"));
   const std::string line = TranscriptWriter::ScreenLine(1.0, screen);
   EXPECT_EQ(line, R"({"t": 1, "screen": {"text": "N?oublie pas", "method": "NewDefault", )"
                   R"("rect": {"x": -192, "y": 300, "width": 2304, "height": 80}, )"
