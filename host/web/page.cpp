@@ -25,6 +25,7 @@
 #include "host/console/line_reader.h"
 #include "host/console/quoted.h"
 #include "host/simulated_host.h"
+#include "backdrop.h"
 #include "input_queue.h"
 #include "json_text.h"
 #include "preview_files.h"
@@ -226,6 +227,16 @@ EMSCRIPTEN_KEEPALIVE const char* page_start(const char* scenarioPath, const char
     }
   }
   if (!sim::FramesFit(scenario, 60, error)) return Answer(source + ": " + error);
+  // As the program does: every picture a backdrop step names is read before
+  // play (in the page's own files: an address brings none), and --preview's
+  // test card for a preview without one.
+  sim::StepBackdrops stepBackdrops;
+  int failedLine = 0;
+  if (!sim::ReadStepBackdrops(scenario, "/page", stepBackdrops, failedLine, error)) {
+    return Answer(source + ":" + std::to_string(failedLine) + ": " + error);
+  }
+  std::shared_ptr<sim::Backdrop> testCard = sim::Backdrop::TestCard(error);
+  if (!testCard) return Answer(error);
   const std::string config = configPath;
   if (!config.empty()) {
     std::string lines;
@@ -247,6 +258,8 @@ EMSCRIPTEN_KEEPALIVE const char* page_start(const char* scenarioPath, const char
   run.host.Interface().MakeCurrent();
   MapKeys();
   if (!config.empty()) run.runner.StartFrom(config);
+  run.runner.SetStepBackdrops(std::move(stepBackdrops));
+  run.runner.SetPreviewBackdrop(std::move(testCard));
   run.timelineText << sim::RunHeading(host::Printable(source), run.host);
   run.source = source;
   // The run starts as the program's does, with the first step when that
