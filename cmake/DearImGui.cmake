@@ -55,6 +55,10 @@ if(_tallowmere_imgui_tree)
     endif()
     add_library(tallowmere::imgui_opengl2 ALIAS tallowmere_imgui_opengl2)
   endif()
+elseif(EMSCRIPTEN)
+  message(FATAL_ERROR "The preview page compiles Dear ImGui 1.75 from source, and none of "
+          "'${TALLOWMERE_IMGUI_SOURCE_CANDIDATES}' holds it (scripts/fetch-imgui-175.sh fetches "
+          "the official release into .cache/imgui-1.75)")
 elseif(WIN32)
   message(FATAL_ERROR "A Windows build compiles Dear ImGui from source: pass "
           "-DIMGUI_SOURCE_DIR=<tree> (scripts/fetch-imgui-source.sh fetches Debian's; the "

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, and only those missing, so a
 # second run costs nothing. `--tests` adds what the full test run needs
-# (sanitizers, fuzzing, valgrind, strace, the Windows cross build and Wine, and
+# (sanitizers, fuzzing, valgrind, strace, the Windows cross build and Wine,
+# Emscripten for the preview page and Chromium for its browser tests, and
 # LLVM's MSVC-ABI compiler and linker for scripts/check-host-sdk.sh, clang-16
 # and libc++ 16 for scripts/check-includes.sh);
-# `--bench` what the benchmarks need. Then fetches the game's overlay font
+# `--bench` what the benchmarks need (the page's among them); `--web` what
+# scripts/web.sh needs to build the preview page. Then fetches the game's overlay font
 # for the simulated host (scripts/fetch-overlay-font.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,9 +23,12 @@ if [[ "${1:-}" == "--tests" ]]; then
     python3-yaml  # the release rehearsal reads the workflow with it
     clang-14 lld-14 llvm-14 clang-16 libc++-16-dev libc++abi-16-dev
     g++-mingw-w64-x86-64 wine64 dpkg-dev zip unzip python3 strace
+    emscripten chromium
   )
 elif [[ "${1:-}" == "--bench" ]]; then
-  packages+=(libbenchmark-dev valgrind python3)
+  packages+=(libbenchmark-dev valgrind python3 emscripten chromium)
+elif [[ "${1:-}" == "--web" ]]; then
+  packages+=(emscripten python3)
 fi
 
 missing=()
@@ -56,3 +61,7 @@ if ((${#missing[@]} > 0)); then
 fi
 
 scripts/fetch-overlay-font.sh
+# puppeteer-core, which drives Chromium in the page's browser tests.
+if [[ "${1:-}" == "--tests" || "${1:-}" == "--bench" ]]; then
+  scripts/install-browser-driver.sh >/dev/null
+fi

@@ -81,18 +81,26 @@ trap print_step_table EXIT
 # --- The steps ------------------------------------------------------------
 step install scripts/install-deps.sh --tests
 
-# Dear ImGui 1.75, the host's generation, from the official release when this
-# machine has it beside the repository; the ci and windows builds take it
-# then, and Debian's 1.86 otherwise (each build's configure step says which).
+# Dear ImGui 1.75, the host's generation, from the official release: beside
+# the repository when this machine has it there, else fetched and checked
+# into .cache/imgui-1.75 (scripts/fetch-imgui-175.sh), which the page must
+# have and the ci build then takes too, so the two are compared on one tree.
+# The windows build takes the tree beside the repository, else Debian's 1.86.
 imgui175=../shared/third_party/imgui-1.75
 if [[ -f "$imgui175/imgui.h" ]]; then
   (cd "$imgui175" && sha256sum --quiet --check SHA256SUMS)
 else
-  echo "test.sh: no Dear ImGui 1.75 tree at $imgui175: the ci build uses Debian's 1.86"
+  echo "test.sh: no Dear ImGui 1.75 tree at $imgui175: fetching the release into .cache/imgui-1.75"
+  scripts/fetch-imgui-175.sh >/dev/null
 fi
 
+# The preview page (Emscripten, preset "web"), which the ci build's browser
+# tests open in Chromium next to its tallowmere-sim: they must find it.
+step web scripts/web.sh --build-only
+export TALLOWMERE_REQUIRE_PAGE=1
+
 # Linux: the module, the simulated host and its tests, warnings as errors, on
-# Dear ImGui 1.75 when it is there.
+# Dear ImGui 1.75 when it is there; the page's browser tests among them.
 step ci cmake --workflow --preset ci
 
 # valgrind memcheck over the shipped scenarios and the suite, on the binaries

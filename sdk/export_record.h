@@ -27,6 +27,11 @@ struct PluginExportRecord {
   DeleteMeFn deleteMeFn;
 };
 
+#if defined(__EMSCRIPTEN__)
+// The preview page links the plugin into its own 32-bit WebAssembly program
+// and reads the record as a struct, never as a library's raw bytes.
+static_assert(sizeof(void*) == 4);
+#else
 static_assert(sizeof(void*) == 8, "the record is laid out for 64-bit modules");
 static_assert(sizeof(PluginExportRecord) == 64);
 static_assert(offsetof(PluginExportRecord, sourceFile) == 8);
@@ -36,5 +41,6 @@ static_assert(offsetof(PluginExportRecord, version) == 32);
 static_assert(offsetof(PluginExportRecord, typeFlags) == 40);
 static_assert(offsetof(PluginExportRecord, getPluginFn) == 48);
 static_assert(offsetof(PluginExportRecord, deleteMeFn) == 56);
+#endif
 
 }  // namespace BakkesMod::Plugin

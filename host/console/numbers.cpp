@@ -1,15 +1,14 @@
 #include "host/console/numbers.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+
+#include "host/console/shortest_number.h"
 
 namespace host {
 
 std::string FormatNumber(float value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  return ShortestText(value);
 }
 
 bool ParseNumber(const std::string& text, float& number) {

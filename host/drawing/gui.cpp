@@ -163,6 +163,11 @@ void Gui::AddCanvasGlyphsFor(std::string_view text) {
   canvasRanges_.push_back(0);
   MakeCurrent();
   ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  // A CJK font put in place after the host started (the page fetches it for
+  // the first text that needs it) is taken when that text comes.
+  if (cjk && !cjkFontMerged_ && cjkFontFile_.empty() && IsFile(kCjkFontFile)) {
+    cjkFontFile_ = kCjkFontFile;
+  }
   if (cjk && !cjkFontMerged_ && !cjkFontFile_.empty()) {
     ImFontConfig merged;
     merged.MergeMode = true;

@@ -21,6 +21,9 @@ struct Image {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgba;
+  // Changes whenever the pixels do, for a renderer that keeps textures from
+  // frame to frame (the page's); 0 means unknown: uploaded at every use.
+  std::uint64_t version = 0;
 };
 
 // Textures the frame's draw commands refer to, by their ImTextureID.
@@ -82,6 +85,13 @@ class OffscreenRasterizer {
   // OSMesa cannot make a context or GL reports an error.
   bool Render(ImDrawData* drawData, const TextureTable& textures, const float backdrop[4],
               Image& out, std::string& error);
+#if defined(__EMSCRIPTEN__)
+  // The page's renderer draws with the OpenGL3 backend (WebGL 2) into the
+  // current WebGL context, the page's canvas, which it sizes to the frame;
+  // Render reads that canvas back. Show draws the same and leaves it there.
+  bool Show(ImDrawData* drawData, const TextureTable& textures, const float backdrop[4],
+            std::string& error);
+#endif
 
   // What the rasterizer keeps between calls; only its own file knows it.
   struct State;
@@ -89,6 +99,9 @@ class OffscreenRasterizer {
  private:
   std::unique_ptr<State> state_;
 };
+
+// Whether `image` has a size and exactly its pixels; if not, why.
+bool IsWellFormed(const Image& image, std::string& why);
 
 // Writes `image` as an 8-bit RGBA PNG. On failure returns false, leaves no
 // partial file behind, and `error` names the path and the reason.

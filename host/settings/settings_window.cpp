@@ -353,6 +353,18 @@ void SettingsWindow::DrawItem(const SettingsItem& item, const std::string& key,
           if (ImGui::Selectable(option.label.c_str(), option.value == value.text)) {
             changes.Push(ChangeLine(item, option.value));
           }
+          // Where a player clicks it, for a front end that points at it.
+          DrawnControl entry;
+          entry.label = option.label;
+          entry.kind = SettingsKind::Combo;
+          entry.entryOf = item.label;
+          entry.minX = ImGui::GetItemRectMin().x;
+          entry.minY = ImGui::GetItemRectMin().y;
+          entry.maxX = ImGui::GetItemRectMax().x;
+          entry.maxY = ImGui::GetItemRectMax().y;
+          entry.clipMaxX = ImGui::GetCurrentWindow()->ClipRect.Max.x;
+          entry.clipMaxY = ImGui::GetCurrentWindow()->ClipRect.Max.y;
+          drawn_.push_back(std::move(entry));
           ImGui::PopID();
         }
         ImGui::EndCombo();

@@ -43,6 +43,9 @@ struct DrawnControl {
   float trackMaxX = 0, valueMinX = 0, valueMaxX = 0;
   // Where the page stops showing what is drawn on it.
   float clipMaxX = 0, clipMaxY = 0;
+  // An entry of a combo's open list: the combo's label (the entry's is
+  // `label`). Empty for the page's own controls.
+  std::string entryOf;
 };
 
 // The host's plugins settings window: a "Plugins" tab listing one page per

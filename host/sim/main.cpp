@@ -14,6 +14,7 @@
 #include "preview_files.h"
 #include "preview_table.h"
 #include "run_files.h"
+#include "run_heading.h"
 #include "runner.h"
 #include "scenario.h"
 #include "timeline.h"
@@ -43,21 +44,6 @@ bool PrepareOutputFolder(const std::filesystem::path& folder, std::string& error
   error = "cannot use '" + folder.string() +
           "' as the output folder: " + (code ? code.message() : std::string("it is not a folder"));
   return false;
-}
-
-// Which font the overlay is measured and drawn in: the game's own, or what
-// stands in for it on this machine.
-std::string OverlayFontNote(host::SimulatedHost& host) {
-  const char* const gameFont = "Ubuntu-Bold.ttf";
-  const std::filesystem::path found = host.Interface().FindFontFile(gameFont);
-  if (found.filename() == gameFont)
-    return std::string("overlay font: ") + gameFont + ", the game's own";
-  if (found.empty()) {
-    return std::string("overlay font: Dear ImGui's own, for want of ") + gameFont +
-           " (scripts/fetch-overlay-font.sh) and a stand-in";
-  }
-  return "overlay font: " + found.filename().string() + ", standing in for " + gameFont +
-         " (scripts/fetch-overlay-font.sh fetches it)";
 }
 
 // Where this run's plugin, settings page and fonts come from: a copy of the
@@ -275,15 +261,14 @@ int main(int argc, char** argv) {
 
   // The screen the run starts with, as the host has it; the files' names
   // written out as every echo of an input is, so none can steer the terminal.
-  timelineOut << (scenarioPath.empty()
-                      ? "--preview of " +
-                            (options.configPath.empty()
-                                 ? std::string("the default settings")
-                                 : "'" + host::Printable(options.configPath.string()) + "'")
-                      : host::Printable(scenarioPath))
-              << ": " << host.Screen().X << 'x' << host.Screen().Y << ", "
-              << options.framesPerSecond << " frames per second\n"
-              << OverlayFontNote(host) << '\n'
+  timelineOut << sim::RunHeading(
+                     scenarioPath.empty()
+                         ? "--preview of " +
+                               (options.configPath.empty()
+                                    ? std::string("the default settings")
+                                    : "'" + host::Printable(options.configPath.string()) + "'")
+                         : host::Printable(scenarioPath),
+                     host)
               << SourcesNote(host) << '\n';
   const bool played = runner.Play(scenario, error) && (!options.preview || runner.Preview(error));
   std::string exitError;

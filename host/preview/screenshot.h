@@ -38,6 +38,12 @@ class ScreenshotComposer {
   bool Write(host::SimulatedHost& host, const GameUi& ui, double now,
              const std::filesystem::path& path, std::string& error);
 
+#if defined(__EMSCRIPTEN__)
+  // Draws the same picture onto the page's canvas and leaves it there: the
+  // page's game screen, frame after frame.
+  bool Show(host::SimulatedHost& host, const GameUi& ui, double now, std::string& error);
+#endif
+
   // Whether this build takes pictures at all; if not, why (no OSMesa: the
   // Windows build).
   static bool Available();
@@ -49,10 +55,17 @@ class ScreenshotComposer {
   // A toast icon by its texture name, read from the file the plugin
   // registered; null when there is none or it does not decode.
   const host::Image* Icon(const GameUi& ui, const std::string& textureName);
+  // Composes the frame with the game's interface over it and hands it to
+  // `draw` with the textures it samples.
+  template <typename Draw>
+  bool WithComposedFrame(host::SimulatedHost& host, const GameUi& ui, double now,
+                         std::string& error, Draw draw);
 
   // Made at the first picture: a run without pictures never touches Mesa.
   std::unique_ptr<host::OffscreenRasterizer> rasterizer_;
   std::map<std::filesystem::path, std::unique_ptr<host::Image>> icons_;
+  // The font atlas as last copied, by the build it came from.
+  host::Image atlas_;
 #endif
 };
 

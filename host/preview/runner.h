@@ -71,6 +71,12 @@ class Runner {
   // the player's own reminders by the chosen method, one picture each:
   // preview-goal-<N>.png and preview-match-end-<N>.png.
   bool Preview(std::string& error);
+#if defined(__EMSCRIPTEN__)
+  // Draws the last frame on the page's canvas, as a picture would show it.
+  bool Show(std::string& error) {
+    return composer_.Show(host_, ui_, lastFrameTime_, error);
+  }
+#endif
   // The game exits: the host writes its config file. Then tells the
   // observers the run is over. False when the file cannot be written, when
   // a call broke the host's thread contract during the run, or when a
@@ -79,11 +85,19 @@ class Runner {
 
   // The scenario line of the step that failed; 0 when none did or the
   // failure was not a step's.
-  int FailedLine() const { return failedLine_; }
-  const Screen& CurrentScreen() const { return screen_; }
-  const GameUi& Ui() const { return ui_; }
+  int FailedLine() const {
+    return failedLine_;
+  }
+  const Screen& CurrentScreen() const {
+    return screen_;
+  }
+  const GameUi& Ui() const {
+    return ui_;
+  }
   // What the last Preview found: a row per reminder and its plain notes.
-  const PreviewSummary& Summary() const { return summary_; }
+  const PreviewSummary& Summary() const {
+    return summary_;
+  }
 
  private:
   bool Run(const Step& step, std::string& error);
@@ -112,7 +126,9 @@ class Runner {
   // to a value that names no method: the plugin takes it and shows nothing.
   void CheckDisplayMethod();
   // A plugin loaded or unloaded has a variable of its own, or none.
-  void ForgetDisplayMethod() { methodSeen_ = nullptr; }
+  void ForgetDisplayMethod() {
+    methodSeen_ = nullptr;
+  }
   void AfterFrame();
   void Note(const std::string& note);
   // Text by Default or NewDefault is on the screen.

@@ -11,6 +11,7 @@
 #include "host/console/line_reader.h"
 #include "host/console/numbers.h"
 #include "host/console/quoted.h"
+#include "host/console/shortest_number.h"
 
 namespace sim {
 
@@ -73,15 +74,16 @@ bool ParseSeconds(const std::string& text, double& seconds) {
     if (skipDigits() == 0) return false;
   }
   if (at != text.size()) return false;
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), seconds);
-  if (result.ec == std::errc::result_out_of_range) {
+  const char* end = nullptr;
+  const std::errc read = host::ReadDouble(text.data(), text.data() + text.size(), seconds, end);
+  if (read == std::errc::result_out_of_range) {
     // Too small for a double is as good as no wait; too large, endless.
     const std::size_t exponent = text.find_first_of("eE");
     const bool tiny = exponent != std::string::npos && text[exponent + 1] == '-';
     seconds = tiny ? 0.0 : std::numeric_limits<double>::infinity();
     return true;
   }
-  return result.ec == std::errc() && result.ptr == text.data() + text.size();
+  return read == std::errc() && end == text.data() + text.size();
 }
 
 bool ParseInteger(const std::string& text, int& number) {

@@ -131,7 +131,7 @@ void TimelinePrinter::OnScreen(double time, const Screen& screen) {
   std::vector<bool> matched(screen.messages.size(), false);
   std::vector<std::uint64_t> stillShowing;
   for (std::uint64_t number : showing_) {
-    Entry& sight = pending_[number - firstPending_];
+    Entry& sight = pending_[static_cast<std::size_t>(number - firstPending_)];
     bool stays = false;
     for (std::size_t i = 0; i < screen.messages.size() && !stays; ++i) {
       if (!matched[i] && SameMessage(sight.message, screen.messages[i])) {

@@ -139,13 +139,15 @@ const host::Image* ScreenshotComposer::Icon(const GameUi& ui, const std::string&
     icon->width = width;
     icon->height = height;
     icon->rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4u);
+    icon->version = 1;  // an icon's pixels never change
     stbi_image_free(pixels);
   }
   return (icons_[path] = std::move(icon)).get();
 }
 
-bool ScreenshotComposer::Compose(host::SimulatedHost& host, const GameUi& ui, double now,
-                                 host::Image& image, std::string& error) {
+template <typename Draw>
+bool ScreenshotComposer::WithComposedFrame(host::SimulatedHost& host, const GameUi& ui, double now,
+                                           std::string& error, Draw draw) {
   ImDrawData* frame = host.LastDrawData();
   if (!frame || !frame->Valid) {
     error = "no frame has been drawn yet";
@@ -155,11 +157,15 @@ bool ScreenshotComposer::Compose(host::SimulatedHost& host, const GameUi& ui, do
   ImFont* font = host.Interface().CanvasFont();
   const ImTextureID atlasTexture = ImGui::GetIO().Fonts->TexID;
 
-  host::Image atlas;
-  const std::uint8_t* atlasPixels = host.Interface().AtlasPixels(atlas.width, atlas.height);
-  atlas.rgba.assign(atlasPixels,
-                    atlasPixels + static_cast<std::size_t>(atlas.width) * atlas.height * 4u);
-  host::TextureTable textures{{atlasTexture, &atlas}};
+  // Copied only when the atlas has been built again since the last picture.
+  const std::uint64_t builds = host.Interface().AtlasBuilds();
+  if (atlas_.version != builds || atlas_.rgba.empty()) {
+    const std::uint8_t* atlasPixels = host.Interface().AtlasPixels(atlas_.width, atlas_.height);
+    atlas_.rgba.assign(atlasPixels,
+                       atlasPixels + static_cast<std::size_t>(atlas_.width) * atlas_.height * 4u);
+    atlas_.version = builds;
+  }
+  host::TextureTable textures{{atlasTexture, &atlas_}};
 
   // The game's own interface, drawn over the frame as the game draws it.
   ImDrawList decorations(ImGui::GetDrawListSharedData());
@@ -210,8 +216,28 @@ bool ScreenshotComposer::Compose(host::SimulatedHost& host, const GameUi& ui, do
   composed.CmdListsCount = static_cast<int>(lists.size());
   if (!rasterizer_) rasterizer_ = std::make_unique<host::OffscreenRasterizer>();
   rasterizer_->SetBackdropPicture(backdrop_);
-  return rasterizer_->Render(&composed, textures, kBackdrop, image, error);
+  return draw(*rasterizer_, composed, textures);
 }
+
+bool ScreenshotComposer::Compose(host::SimulatedHost& host, const GameUi& ui, double now,
+                                 host::Image& image, std::string& error) {
+  return WithComposedFrame(host, ui, now, error,
+                           [&](host::OffscreenRasterizer& rasterizer, ImDrawData& composed,
+                               const host::TextureTable& textures) {
+                             return rasterizer.Render(&composed, textures, kBackdrop, image, error);
+                           });
+}
+
+#if defined(__EMSCRIPTEN__)
+bool ScreenshotComposer::Show(host::SimulatedHost& host, const GameUi& ui, double now,
+                              std::string& error) {
+  return WithComposedFrame(host, ui, now, error,
+                           [&](host::OffscreenRasterizer& rasterizer, ImDrawData& composed,
+                               const host::TextureTable& textures) {
+                             return rasterizer.Show(&composed, textures, kBackdrop, error);
+                           });
+}
+#endif
 
 bool ScreenshotComposer::Write(host::SimulatedHost& host, const GameUi& ui, double now,
                                const std::filesystem::path& path, std::string& error) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/console/shortest_number.h"
+
 namespace sim {
 
 namespace {
@@ -42,12 +44,9 @@ std::size_t Utf8SequenceLength(const std::string& text, std::size_t at) {
 }
 
 std::string Shortest(double value) {
-  char buffer[64];
   const float narrow = static_cast<float>(value);
-  const auto result = static_cast<double>(narrow) == value
-                          ? std::to_chars(buffer, buffer + sizeof buffer, narrow)
-                          : std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  return static_cast<double>(narrow) == value ? host::ShortestText(narrow)
+                                              : host::ShortestText(value);
 }
 
 }  // namespace
@@ -105,9 +104,7 @@ std::string JsonNumber(double value) {
 
 std::string JsonTime(double seconds) {
   if (!std::isfinite(seconds)) return "null";
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, seconds);
-  return std::string(buffer, result.ptr);
+  return host::ShortestText(seconds);
 }
 
 std::string JsonValue(const std::variant<std::string, double, std::int64_t, bool>& value) {

@@ -1,0 +1,119 @@
+// The page's figures (bench/page.sh). Each is measured as the issue of
+// players' machines has it: what a first visit transfers, how soon the game
+// screen is drawn, and what one frame of the page costs the main thread.
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const { spawn } = require('node:child_process');
+const puppeteer = require(process.env.TALLOWMERE_PUPPETEER);
+
+const pageDir = process.env.TALLOWMERE_PAGE_DIR;
+const LOADS = 5;
+const FRAMES = 600;
+
+function serve() {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', pageDir],
+      { stdio: ['ignore', 'pipe', 'pipe'] });
+    let said = '';
+    server.stdout.on('data', (chunk) => {
+      said += chunk;
+      const port = /port (\d+)/.exec(said);
+      if (port) resolve({ url: `http://127.0.0.1:${port[1]}/`, stop: () => server.kill() });
+    });
+    server.stderr.resume();
+    server.on('exit', (code) => reject(new Error(`http.server exited with ${code}`)));
+  });
+}
+
+function percentile(sorted, share) {
+  return sorted[Math.min(sorted.length - 1, Math.ceil(share * sorted.length) - 1)];
+}
+
+(async () => {
+  const server = await serve();
+  const browser = await puppeteer.launch({
+    executablePath: '/usr/bin/chromium', headless: true,
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
+  });
+  try {
+    // What a first visit fetches, each file as gzip -9 would send it.
+    const page = await browser.newPage();
+    const fetched = new Set();
+    page.on('requestfinished', (request) => fetched.add(new URL(request.url()).pathname));
+    await page.setViewport({ width: 1600, height: 1000 });
+    await page.goto(server.url, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.tallowmere && window.tallowmere.firstFrameAt > 0, { timeout: 60000 });
+    const files = [...fetched].map((name) => (name === '/' ? '/index.html' : name)).sort();
+    const transfer = files.map((name) => {
+      const bytes = fs.readFileSync(path.join(pageDir, name));
+      return { file: name.slice(1), bytes: bytes.length, gzip: zlib.gzipSync(bytes, { level: 9 }).length };
+    });
+    const transferTotal = transfer.reduce((sum, file) => sum + file.gzip, 0);
+    await page.close();
+
+    // Navigation to the first frame drawn on the canvas, a fresh page each time.
+    const firstFrame = [];
+    for (let i = 0; i < LOADS; i++) {
+      const fresh = await browser.newPage();
+      await fresh.setViewport({ width: 1600, height: 1000 });
+      await fresh.goto(server.url, { waitUntil: 'load' });
+      await fresh.waitForFunction(() => window.tallowmere && window.tallowmere.firstFrameAt > 0, { timeout: 60000 });
+      firstFrame.push(await fresh.evaluate(() => window.tallowmere.firstFrameAt));
+      await fresh.close();
+    }
+    firstFrame.sort((a, b) => a - b);
+
+    // 600 frames at 1920x1080, a NewDefault reminder up throughout (a goal
+    // every three seconds, outside the frames), the settings window open.
+    const scenario = '> display_message_method NewDefault\nwait 1.5\nstate mode online\nevent countdown\nwait 1\nevent goal\nwait 0.1\n';
+    const framed = await browser.newPage();
+    await framed.setViewport({ width: 1600, height: 1000 });
+    await framed.goto(server.url + '#scenario=' + Buffer.from(scenario).toString('base64url'), { waitUntil: 'load' });
+    await framed.waitForFunction(() => window.tallowmere && window.tallowmere.firstFrameAt > 0, { timeout: 60000 });
+    await framed.click('#settings');
+    const goals = setInterval(() => framed.click('[data-step="event goal"]').catch(() => {}), 3000);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const start = await framed.evaluate(() => window.tallowmere.frameTimes.length);
+    await framed.waitForFunction((from, count) => window.tallowmere.frameTimes.length >= from + count,
+      { timeout: 120000 }, start, FRAMES);
+    clearInterval(goals);
+    const times = await framed.evaluate((from, count) => window.tallowmere.frameTimes.slice(from, from + count), start, FRAMES);
+    const splits = await framed.evaluate((from, count) => window.tallowmere.frameSplits.slice(from, from + count), start, FRAMES);
+    // Where the slowest 1% of the frames spent their time.
+    const slowest = times.map((time, i) => [time, splits[i]]).sort((a, b) => b[0] - a[0])
+      .slice(0, Math.ceil(times.length / 100));
+    const mean = (pick) => slowest.reduce((sum, entry) => sum + pick(entry), 0) / slowest.length;
+    const typical = splits.reduce((sum, split) => sum + split[0], 0) / splits.length;
+    const settingsOpen = await framed.evaluate(() => window.tallowmere.settingsControls().length > 0);
+    const reminders = await framed.$eval('#timeline', (element) => (element.textContent.match(/event goal/g) || []).length);
+    const sorted = [...times].sort((a, b) => a - b);
+
+    const result = {
+      transfer: { files: transfer, gzipBytes: transferTotal },
+      firstFrameMs: { median: percentile(firstFrame, 0.5), all: firstFrame },
+      frameMs: { frames: times.length, median: percentile(sorted, 0.5), p99: percentile(sorted, 0.99),
+        max: sorted[sorted.length - 1], settingsOpen, goals: reminders,
+        gameFramesPerCallback: typical,
+        slowestOnePercent: { gameFrames: mean((e) => e[1][0]), playingMs: mean((e) => e[1][1]),
+          drawingMs: mean((e) => e[1][2]) } },
+    };
+    fs.mkdirSync(path.dirname(process.argv[2]), { recursive: true });
+    fs.writeFileSync(process.argv[2], JSON.stringify(result, null, 1));
+    console.log('| Figure | Value | Goal |');
+    console.log('|---|---|---|');
+    console.log(`| transfer, gzip, without the CJK font | ${(transferTotal / 1e6).toFixed(2)} MB (${files.length} files) | at most 3 MB |`);
+    console.log(`| navigation to first drawn frame, median of ${LOADS} | ${result.firstFrameMs.median.toFixed(0)} ms | |`);
+    console.log(`| frame, 1920x1080, NewDefault + settings window, median of ${times.length} | ${result.frameMs.median.toFixed(2)} ms | |`);
+    console.log(`| same, 99th percentile | ${result.frameMs.p99.toFixed(2)} ms | under 4.2 ms |`);
+    const slow = result.frameMs.slowestOnePercent;
+    console.log(`| slowest 1%: game frames played per callback (all: ${typical.toFixed(1)}) | ${slow.gameFrames.toFixed(1)} | |`);
+    console.log(`| slowest 1%: playing them, drawing the canvas | ${slow.playingMs.toFixed(2)} ms, ${slow.drawingMs.toFixed(2)} ms | |`);
+    for (const file of transfer) console.log(`|   ${file.file} | ${file.bytes} bytes, ${file.gzip} gzip | |`);
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+})();

@@ -1,0 +1,500 @@
+// The preview page's front end: the same simulated host and the same run as
+// tallowmere-sim, driven by the page's script instead of a command line.
+// It reads input (a scenario, a config file, the player's mouse and keys,
+// buttons) and shows output (the canvas, the timeline, the gallery); what the
+// timeline and the preview say is the library's, never decided here.
+//
+// Every entry point is called from JavaScript on the browser's one thread,
+// one at a time. Texts come in as UTF-8 and go out the same way; an answer
+// stays valid until the next call.
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+#include <imgui.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/console/config_file.h"
+#include "host/console/line_reader.h"
+#include "host/console/quoted.h"
+#include "host/simulated_host.h"
+#include "backdrop.h"
+#include "input_queue.h"
+#include "json_text.h"
+#include "preview_files.h"
+#include "preview_table.h"
+#include "run_heading.h"
+#include "runner.h"
+#include "scenario.h"
+#include "timeline.h"
+
+// The page's script hears what the settings window copies.
+EM_JS(void, TellPageOfCopy, (const char* text), {
+  if (Module.onCopy) Module.onCopy(UTF8ToString(text));
+});
+
+// Where each call of page_frame spent its time, for the benchmark to say
+// where the time goes: the game's frames played, and the canvas drawn.
+EM_JS(void, NoteFrameSplit, (int frames, double playing, double showing), {
+  if (Module.onFrameSplit) Module.onFrameSplit(frames, playing, showing);
+});
+
+namespace {
+
+// The page's files, as the program finds them beside itself.
+const char* const kModulePath = "/tallowmere/Tallowmere.wasm";
+// Relative to "/", as the program's default output folder is to where it
+// runs: the timeline names the same files.
+const char* const kOutputFolder = "out";
+
+// One run of the simulated host: made afresh by every start.
+struct Session {
+  explicit Session(const host::HostOptions& options)
+      : host(options), runner(host, kOutputFolder), timeline(timelineText) {
+    runner.AddObserver(timeline);
+  }
+  host::SimulatedHost host;
+  sim::Runner runner;
+  std::ostringstream timelineText;
+  sim::TimelinePrinter timeline;
+  // Real time not yet played, less than a frame.
+  double owed = 0.0;
+  bool failed = false;
+  // The scenario's steps still to play, its waits cut into seconds
+  // (PlayableSteps), and what names it in messages.
+  std::vector<sim::Step> pending;
+  std::size_t next = 0;
+  std::string source;
+};
+
+// A scenario's steps with every wait cut into waits of a second at most,
+// in whole microseconds, which add up to the wait exactly as the clock
+// counts it: the same frames and timers fall due, and the page can stop
+// between any two pieces to draw and to listen. The timeline writes no
+// line for a wait, so it reads the same.
+std::vector<sim::Step> PlayableSteps(const std::vector<sim::Step>& steps) {
+  constexpr long long kPiece = 1000000;
+  std::vector<sim::Step> playable;
+  for (const sim::Step& step : steps) {
+    if (step.kind != sim::StepKind::Wait || !(step.seconds > 1.0)) {
+      playable.push_back(step);
+      continue;
+    }
+    long long left = std::llround(step.seconds * 1e6);
+    while (left > 0) {
+      sim::Step piece = step;
+      const long long micro = std::min(left, kPiece);
+      piece.seconds = static_cast<double>(micro) / 1e6;
+      playable.push_back(piece);
+      left -= micro;
+    }
+  }
+  return playable;
+}
+
+std::unique_ptr<Session> session;
+web::InputQueue input;
+std::string answer;
+// Why the scenario stopped playing (page_play).
+std::string failure;
+std::string clipboard;
+EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+
+const char* Answer(std::string text) {
+  answer = std::move(text);
+  return answer.c_str();
+}
+
+bool MakeContext(std::string& error) {
+  if (context > 0) return true;
+  // The pictures stay in the browser and are shown at once: encoded for
+  // speed (the same pixels, a larger file). At the default effort a preview
+  // of a few reminders spent seconds compressing.
+  stbi_write_png_compression_level = 1;
+  stbi_write_force_png_filter = 0;
+  EmscriptenWebGLContextAttributes attributes;
+  emscripten_webgl_init_context_attributes(&attributes);
+  attributes.majorVersion = 2;
+  attributes.minorVersion = 0;
+  // The program's pictures are opaque, unsmoothed and read after drawing:
+  // the canvas is made the same, and keeps its pixels for reading.
+  attributes.alpha = false;
+  attributes.depth = false;
+  attributes.stencil = false;
+  attributes.antialias = false;
+  attributes.preserveDrawingBuffer = true;
+  context = emscripten_webgl_create_context("#screen", &attributes);
+  if (context <= 0) {
+    error = "this browser gives the page no WebGL 2";
+    return false;
+  }
+  emscripten_webgl_make_context_current(context);
+  return true;
+}
+
+const char* ClipboardText(void*) {
+  return clipboard.c_str();
+}
+void SetClipboardText(void*, const char* text) {
+  clipboard = text;
+  // The browser may refuse without a gesture: the copy stays inside.
+  TellPageOfCopy(text);
+}
+
+// Keys as the browser numbers them (KeyboardEvent.keyCode), which the
+// script passes on as they come.
+void MapKeys() {
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_Tab] = 9;
+  io.KeyMap[ImGuiKey_LeftArrow] = 37;
+  io.KeyMap[ImGuiKey_RightArrow] = 39;
+  io.KeyMap[ImGuiKey_UpArrow] = 38;
+  io.KeyMap[ImGuiKey_DownArrow] = 40;
+  io.KeyMap[ImGuiKey_PageUp] = 33;
+  io.KeyMap[ImGuiKey_PageDown] = 34;
+  io.KeyMap[ImGuiKey_Home] = 36;
+  io.KeyMap[ImGuiKey_End] = 35;
+  io.KeyMap[ImGuiKey_Insert] = 45;
+  io.KeyMap[ImGuiKey_Delete] = 46;
+  io.KeyMap[ImGuiKey_Backspace] = 8;
+  io.KeyMap[ImGuiKey_Space] = 32;
+  io.KeyMap[ImGuiKey_Enter] = 13;
+  io.KeyMap[ImGuiKey_Escape] = 27;
+  io.KeyMap[ImGuiKey_KeyPadEnter] = 13;
+  io.KeyMap[ImGuiKey_A] = 65;
+  io.KeyMap[ImGuiKey_C] = 67;
+  io.KeyMap[ImGuiKey_V] = 86;
+  io.KeyMap[ImGuiKey_X] = 88;
+  io.KeyMap[ImGuiKey_Y] = 89;
+  io.KeyMap[ImGuiKey_Z] = 90;
+  io.GetClipboardTextFn = ClipboardText;
+  io.SetClipboardTextFn = SetClipboardText;
+  io.ClipboardUserData = nullptr;
+}
+
+// The plugin's settings as console lines: what the host saves of them, in
+// the words it writes its config file in, without the game writing it (which
+// the timeline would tell).
+std::string SettingsLines(host::SimulatedHost& host) {
+  const char* const kLinesFile = "/page/settings-lines.cfg";
+  std::string error;
+  std::error_code ignored;
+  std::filesystem::create_directories("/page", ignored);
+  if (!host::WriteConfigFile(host.Cvars(), kLinesFile, error)) return {};
+  std::ifstream file(kLinesFile, std::ios::binary);
+  std::string lines;
+  std::string line;
+  while (std::getline(file, line)) {
+    const std::string name = line.substr(0, line.find(' '));
+    const host::ConsoleVariable* variable = host.Cvars().Find(name);
+    if (variable && variable->ownedByPlugin()) lines += line + "\n";
+  }
+  return lines;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Starts a run: the scenario file at `scenarioPath` (empty for none), read
+// as the program reads one and played at once in simulated time, from the
+// config file at `configPath` when one is given (empty for the defaults).
+// `sourceName` names the scenario in messages. Answers "" or why it did not
+// start, in the program's words.
+EMSCRIPTEN_KEEPALIVE const char* page_start(const char* scenarioPath, const char* sourceName,
+                                            const char* configPath, int width, int height) {
+  std::string error;
+  if (!MakeContext(error)) return Answer(error);
+  const std::string source = sourceName;
+  sim::Scenario scenario;
+  const Vector2 startScreen{width, height};
+  scenario.finalScreen = startScreen;
+  if (*scenarioPath != '\0') {
+    std::ifstream file;
+    if (host::OpenForReading(scenarioPath, file, error) != host::Opening::Opened) {
+      return Answer("cannot read " + source + ": " + error);
+    }
+    sim::ScenarioError bad;
+    if (!sim::ParseScenario(file, scenario, bad, {}, startScreen)) {
+      return Answer(source + ":" + std::to_string(bad.line) + ": " + host::Printable(bad.reason));
+    }
+  }
+  if (!sim::FramesFit(scenario, 60, error)) return Answer(source + ": " + error);
+  // As the program does: every picture a backdrop step names is read before
+  // play (in the page's own files: an address brings none), and --preview's
+  // test card for a preview without one.
+  sim::StepBackdrops stepBackdrops;
+  int failedLine = 0;
+  if (!sim::ReadStepBackdrops(scenario, "/page", stepBackdrops, failedLine, error)) {
+    return Answer(source + ":" + std::to_string(failedLine) + ": " + error);
+  }
+  std::shared_ptr<sim::Backdrop> testCard = sim::Backdrop::TestCard(error);
+  if (!testCard) return Answer(error);
+  const std::string config = configPath;
+  if (!config.empty()) {
+    std::string lines;
+    if (host::ReadConfigFile(config, lines, error) != host::ConfigRead::Read) {
+      return Answer(error);
+    }
+  }
+
+  session.reset();
+  input.Clear();
+  host::HostOptions options;
+  options.modulePath = kModulePath;
+  options.screen = startScreen;
+  options.configFile = std::filesystem::path(kOutputFolder) / "config.cfg";
+  std::error_code ignored;
+  std::filesystem::create_directories(kOutputFolder, ignored);
+  session = std::make_unique<Session>(options);
+  Session& run = *session;
+  run.host.Interface().MakeCurrent();
+  MapKeys();
+  if (!config.empty()) run.runner.StartFrom(config);
+  run.runner.SetStepBackdrops(std::move(stepBackdrops));
+  run.runner.SetPreviewBackdrop(std::move(testCard));
+  run.timelineText << sim::RunHeading(host::Printable(source), run.host);
+  run.source = source;
+  // The run starts as the program's does, with the first step when that
+  // loads the plugin; page_play plays the rest.
+  sim::Scenario first;
+  std::vector<sim::Step> steps = PlayableSteps(scenario.steps);
+  if (scenario.LoadsPluginItself()) {
+    first.steps.push_back(steps.front());
+    run.next = 1;
+  }
+  run.pending = std::move(steps);
+  if (!run.runner.Play(first, error)) {
+    run.failed = true;
+    return Answer(source + ":" + std::to_string(run.runner.FailedLine()) + ": " + error);
+  }
+  return Answer("");
+}
+
+// Plays the scenario's steps for about `milliseconds`, then answers how
+// many are left (0: it has all been played), or -1 when a step failed
+// (page_failure says why, as the program would).
+EMSCRIPTEN_KEEPALIVE int page_play(double milliseconds) {
+  if (!session || session->failed) return -1;
+  Session& run = *session;
+  const double until = emscripten_get_now() + milliseconds;
+  while (run.next < run.pending.size()) {
+    sim::Scenario one;
+    one.steps.push_back(run.pending[run.next++]);
+    std::string error;
+    if (!run.runner.Continue(one, error)) {
+      run.failed = true;
+      const int line = run.runner.FailedLine();
+      failure = run.source + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + error;
+      return -1;
+    }
+    if (emscripten_get_now() >= until) break;
+  }
+  if (run.next == run.pending.size()) {
+    run.pending.clear();
+    run.next = 0;
+  }
+  return static_cast<int>(run.pending.size() - run.next);
+}
+
+// Why the scenario stopped, after page_play answered -1.
+EMSCRIPTEN_KEEPALIVE const char* page_failure() {
+  return failure.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int page_steps_to_play() {
+  return session ? static_cast<int>(session->pending.size() - session->next) : 0;
+}
+
+// Plays one more scenario line, as a button or a menu writes it.
+EMSCRIPTEN_KEEPALIVE const char* page_step(const char* line) {
+  if (!session || session->failed) return Answer("the page has not started");
+  if (session->next < session->pending.size()) return Answer("the scenario is still playing");
+  sim::Scenario scenario;
+  std::istringstream text{std::string(line)};
+  sim::ScenarioError bad;
+  if (!sim::ParseScenario(text, scenario, bad, {}, session->host.Screen())) {
+    return Answer(bad.reason);
+  }
+  std::string error;
+  if (!session->runner.Continue(scenario, error)) return Answer(error);
+  return Answer("");
+}
+
+// Real time passing: whole frames played at the host's frame rate, the
+// player's input given to Dear ImGui before each, then the last frame shown
+// on the canvas. Answers "" or why the canvas could not be drawn.
+EMSCRIPTEN_KEEPALIVE const char* page_frame(double seconds) {
+  if (!session || session->failed || session->next < session->pending.size()) return Answer("");
+  Session& run = *session;
+  const double frame = 1.0 / run.host.Time().FrameRate();
+  // A tab in the background comes back without playing the minutes it missed.
+  run.owed = std::min(run.owed + std::max(seconds, 0.0), 0.25);
+  const double started = emscripten_get_now();
+  int frames = 0;
+  while (run.owed >= frame) {
+    run.host.Interface().MakeCurrent();
+    input.ApplyOneFrame(ImGui::GetIO());
+    run.host.Advance(frame);
+    run.owed -= frame;
+    ++frames;
+  }
+  const double played = emscripten_get_now();
+  // Before the game's first frame the canvas keeps its backdrop.
+  std::string error;
+  if (run.host.FrameCount() > 0 && !run.runner.Show(error)) return Answer(error);
+  const double shown = emscripten_get_now();
+  NoteFrameSplit(frames, played - started, shown - played);
+  return Answer("");
+}
+
+// The timeline's lines written since the last call.
+EMSCRIPTEN_KEEPALIVE const char* page_timeline() {
+  if (!session) return Answer("");
+  std::string text = session->timelineText.str();
+  session->timelineText.str({});
+  return Answer(std::move(text));
+}
+
+// The player's input, queued for the frames to come (web::InputQueue).
+EMSCRIPTEN_KEEPALIVE void page_mouse_move(float x, float y) {
+  input.MouseMove(x, y);
+}
+EMSCRIPTEN_KEEPALIVE void page_mouse_button(int button, int down) {
+  input.MouseButton(button, down != 0);
+}
+EMSCRIPTEN_KEEPALIVE void page_wheel(float steps) {
+  input.Wheel(steps);
+}
+EMSCRIPTEN_KEEPALIVE void page_key(int key, int down, int ctrl, int shift, int alt) {
+  input.Key(key, down != 0, ctrl != 0, shift != 0, alt != 0);
+}
+EMSCRIPTEN_KEEPALIVE void page_characters(const char* text) {
+  input.Characters(text);
+}
+// What a paste gives the settings window's text boxes.
+EMSCRIPTEN_KEEPALIVE void page_set_clipboard(const char* text) {
+  clipboard = text;
+}
+// Whether Dear ImGui wants the keys and the mouse: the page keeps the
+// browser from acting on them then.
+EMSCRIPTEN_KEEPALIVE int page_wants_keyboard() {
+  if (!session) return 0;
+  session->host.Interface().MakeCurrent();
+  return ImGui::GetIO().WantCaptureKeyboard ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void page_settings_open(int open) {
+  if (!session) return;
+  session->host.Settings().SetOpen(open != 0);
+}
+EMSCRIPTEN_KEEPALIVE int page_settings_is_open() {
+  return session && session->host.Settings().IsOpen() ? 1 : 0;
+}
+// Where the settings window drew its controls on the last frame, in the
+// canvas's pixels: JSON [{"label":..,"entryOf":..,"live":..,"box":[x0,y0,x1,y1]}].
+// A player's eyes find them; a check that clicks them needs this.
+EMSCRIPTEN_KEEPALIVE const char* page_settings_controls() {
+  if (!session) return Answer("[]");
+  std::string json = "[";
+  bool first = true;
+  for (const host::DrawnControl& control : session->host.Settings().LastDrawn()) {
+    json += (first ? "" : ",") + std::string("{\"label\":") + sim::JsonString(control.label) +
+            ",\"entryOf\":" + sim::JsonString(control.entryOf) +
+            ",\"live\":" + (control.live ? "true" : "false") + ",\"box\":[" +
+            sim::JsonNumber(control.minX) + "," + sim::JsonNumber(control.minY) + "," +
+            sim::JsonNumber(control.maxX) + "," + sim::JsonNumber(control.maxY) + "]}";
+    first = false;
+  }
+  return Answer(json + "]");
+}
+
+// "Preview my reminders": tallowmere-sim --preview's run, on this session.
+// Answers JSON: {"error":...} or {"pictures":[...],"rows":[{"picture":...,
+// "cells":[[heading,cell],...]}],"notes":[...],"table":TEXT}.
+EMSCRIPTEN_KEEPALIVE const char* page_preview() {
+  if (!session || session->failed) return Answer("{\"error\":\"the page has not started\"}");
+  Session& run = *session;
+  std::string error;
+  if (!run.runner.Preview(error)) {
+    return Answer("{\"error\":" + sim::JsonString("--preview: " + error) + "}");
+  }
+  const sim::PreviewSummary& summary = run.runner.Summary();
+  std::string json = "{\"pictures\":[";
+  // In the order the program's README lists them: the settings page, the
+  // methods, then the reminders as the table has them.
+  std::vector<std::string> pictures;
+  std::error_code code;
+  const auto add = [&](const std::string& name) {
+    if (!name.empty() && std::find(pictures.begin(), pictures.end(), name) == pictures.end() &&
+        std::filesystem::is_regular_file(std::filesystem::path(kOutputFolder) / name, code)) {
+      pictures.push_back(name);
+    }
+  };
+  for (const char* name : {"preview-settings.png", "preview-Default.png", "preview-NewDefault.png",
+                           "preview-Notification.png", "preview-Chat.png"}) {
+    add(name);
+  }
+  for (const sim::ReminderRow& row : summary.rows) add(row.picture);
+  std::vector<std::string> others;
+  for (const auto& entry : std::filesystem::directory_iterator(kOutputFolder, code)) {
+    const std::string name = entry.path().filename().string();
+    if (sim::IsPreviewPictureName(name)) others.push_back(name);
+  }
+  std::sort(others.begin(), others.end());
+  for (const std::string& name : others) add(name);
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    json += (i ? "," : "") + sim::JsonString(pictures[i]);
+  }
+  json += "],\"rows\":[";
+  for (std::size_t i = 0; i < summary.rows.size(); ++i) {
+    const sim::ReminderRow& row = summary.rows[i];
+    json += (i ? "," : "") + std::string("{\"picture\":") + sim::JsonString(row.picture) +
+            ",\"cells\":[";
+    bool first = true;
+    for (const sim::ReminderColumn& column : sim::ReminderColumns()) {
+      json += (first ? "[" : ",[") + sim::JsonString(column.heading) + "," +
+              sim::JsonString(column.cell(row)) + "]";
+      first = false;
+    }
+    json += "]}";
+  }
+  json += "],\"notes\":[";
+  for (std::size_t i = 0; i < summary.notes.size(); ++i) {
+    json += (i ? "," : "") + sim::JsonString(summary.notes[i]);
+  }
+  json += "],\"table\":" + sim::JsonString(sim::FormatPreviewSummary(summary)) + "}";
+  return Answer(std::move(json));
+}
+
+// The plugin's settings as console lines, for the host's console or its
+// config.cfg.
+EMSCRIPTEN_KEEPALIVE const char* page_settings_lines() {
+  if (!session || !session->host.IsLoaded()) return Answer("");
+  return Answer(SettingsLines(session->host));
+}
+
+// Checks a config file as the program does before it runs one: "" or the
+// program's message.
+EMSCRIPTEN_KEEPALIVE const char* page_check_config(const char* path) {
+  std::string lines;
+  std::string error;
+  if (host::ReadConfigFile(path, lines, error) != host::ConfigRead::Read) return Answer(error);
+  return Answer("");
+}
+
+EMSCRIPTEN_KEEPALIVE int page_screen_width() {
+  return session ? session->host.Screen().X : 0;
+}
+EMSCRIPTEN_KEEPALIVE int page_screen_height() {
+  return session ? session->host.Screen().Y : 0;
+}
+
+}  // extern "C"
