@@ -34,4 +34,12 @@ const host::Image* Runner::BackdropImage() {
   return image.get();
 }
 
+#if defined(__EMSCRIPTEN__)
+bool Runner::Show(std::string& error) {
+  composer_.SetBackdrop(backdrop_ ? backdrop_->For(host_.Screen()) : nullptr);
+  BackdropImage();
+  return composer_.Show(host_, ui_, lastFrameTime_, error);
+}
+#endif
+
 }  // namespace sim

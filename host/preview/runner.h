@@ -73,9 +73,8 @@ class Runner {
   bool Preview(std::string& error);
 #if defined(__EMSCRIPTEN__)
   // Draws the last frame on the page's canvas, as a picture would show it.
-  bool Show(std::string& error) {
-    return composer_.Show(host_, ui_, lastFrameTime_, error);
-  }
+  // The backdrop is the one a picture would be drawn over.
+  bool Show(std::string& error);
 #endif
   // The game exits: the host writes its config file. Then tells the
   // observers the run is over. False when the file cannot be written, when

@@ -74,6 +74,11 @@ struct Session {
   std::string source;
 };
 
+// The player's own screenshot, when they gave one: it stays behind the game
+// and the preview's pictures across fresh starts, as --backdrop stays for
+// a whole run of the program.
+std::shared_ptr<sim::Backdrop> playerBackdrop;
+
 // A scenario's steps with every wait cut into waits of a second at most,
 // in whole microseconds, which add up to the wait exactly as the clock
 // counts it: the same frames and timers fall due, and the page can stop
@@ -260,6 +265,7 @@ EMSCRIPTEN_KEEPALIVE const char* page_start(const char* scenarioPath, const char
   if (!config.empty()) run.runner.StartFrom(config);
   run.runner.SetStepBackdrops(std::move(stepBackdrops));
   run.runner.SetPreviewBackdrop(std::move(testCard));
+  if (playerBackdrop) run.runner.UseBackdrop(playerBackdrop);
   run.timelineText << sim::RunHeading(host::Printable(source), run.host);
   run.source = source;
   // The run starts as the program's does, with the first step when that
@@ -472,6 +478,23 @@ EMSCRIPTEN_KEEPALIVE const char* page_preview() {
   }
   json += "],\"table\":" + sim::JsonString(sim::FormatPreviewSummary(summary)) + "}";
   return Answer(std::move(json));
+}
+
+// The player's screenshot of their game at `path` (in the page's files;
+// `name` is the file's name as they chose it) behind everything the game
+// draws from now on and behind the preview's pictures, read with the
+// program's limits and words. An empty path takes it away again. Answers ""
+// or why it was refused; a refused picture leaves the one before in place.
+EMSCRIPTEN_KEEPALIVE const char* page_set_backdrop(const char* path, const char* name) {
+  std::shared_ptr<sim::Backdrop> backdrop;
+  if (*path != '\0') {
+    std::string error;
+    backdrop = sim::Backdrop::Read(path, name, error);
+    if (!backdrop) return Answer(error);
+  }
+  playerBackdrop = backdrop;
+  if (session && !session->failed) session->runner.UseBackdrop(std::move(backdrop));
+  return Answer("");
 }
 
 // The plugin's settings as console lines, for the host's console or its

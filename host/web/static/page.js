@@ -388,6 +388,14 @@
       const file = $('config-file').files[0];
       if (file) file.arrayBuffer().then((bytes) => loadConfig(new Uint8Array(bytes)));
     });
+    $('backdrop-file').addEventListener('change', () => {
+      const file = $('backdrop-file').files[0];
+      if (file) file.arrayBuffer().then((bytes) => useBackdrop(new Uint8Array(bytes), file.name));
+    });
+    $('clear-backdrop').addEventListener('click', () => {
+      $('backdrop-file').value = '';
+      useBackdrop(null, '');
+    });
     $('copy-lines').addEventListener('click', () => {
       const lines = api.settingsLines();
       $('console-lines').value = lines;
@@ -431,6 +439,21 @@
       showMessage('');
       startFresh(CONFIG_NAME, CONFIG_NAME);
     }, (error) => showMessage('The CJK font could not be loaded: ' + error.message));
+  }
+
+  // The player's screenshot behind the game, read by the program's own
+  // reader with its limits and words; null takes it away.
+  function useBackdrop(bytes, name) {
+    if (!started) return;
+    let path = '';
+    if (bytes) {
+      path = '/page/backdrop';
+      writeFile(path, bytes);
+    }
+    const error = api.setBackdrop(path, name);
+    if (bytes) module.FS.unlink(path);
+    pullTimeline();
+    showMessage(error || '');
   }
 
   function preview() {
@@ -507,6 +530,7 @@
         preview: call('page_preview', ['string', []]),
         settingsLines: call('page_settings_lines', ['string', []]),
         checkConfig: call('page_check_config', ['string', ['string']]),
+        setBackdrop: call('page_set_backdrop', ['string', ['string', 'string']]),
         screenWidth: call('page_screen_width', ['number', []]),
         screenHeight: call('page_screen_height', ['number', []]),
         play: call('page_play', ['number', ['number']]),
