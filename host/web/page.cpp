@@ -429,7 +429,12 @@ EMSCRIPTEN_KEEPALIVE const char* page_preview() {
   if (!session || session->failed) return Answer("{\"error\":\"the page has not started\"}");
   Session& run = *session;
   std::string error;
-  if (!run.runner.Preview(error)) {
+  // The preview draws over the test card when the game has no backdrop;
+  // the game screen goes on over what it had.
+  const std::shared_ptr<sim::Backdrop> before = run.runner.CurrentBackdrop();
+  const bool previewed = run.runner.Preview(error);
+  run.runner.UseBackdrop(before);
+  if (!previewed) {
     return Answer("{\"error\":" + sim::JsonString("--preview: " + error) + "}");
   }
   const sim::PreviewSummary& summary = run.runner.Summary();

@@ -88,6 +88,20 @@ test("a player's screenshot is drawn behind the game and the preview, and measur
   await page.close();
 });
 
+test("after a preview over the test card, the game screen is the game's again", async () => {
+  const { page, errors } = await web.openPage(browser, server.url);
+  const flat = await cornerPixel(page);
+  await page.click('#preview');
+  await page.waitForFunction(() => !document.getElementById('gallery-section').hidden, { timeout: 120000 });
+  await page.click('[data-step="event countdown"]');
+  await page.waitForFunction(() => /event countdown/.test(document.getElementById('timeline').textContent));
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const after = await cornerPixel(page);
+  assert.ok(after.every((channel, i) => Math.abs(channel - flat[i]) <= 6), `the flat blue, not ${after}`);
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
 test('a file that is no picture is refused with the program\'s words, and the picture before stays', async () => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tallowmere-backdrop-'));
   fs.writeFileSync(path.join(folder, 'notes.png'), 'not a picture\n');
