@@ -157,6 +157,12 @@ test('a CJK reminder pasted after the page started is drawn in the CJK font, fet
     await page.keyboard.press('KeyV', { commands: ['Paste'] });
     await page.keyboard.up('Control');
     await page.keyboard.press('Enter');
+    // The paste waits for the CJK font's fetch: the window stays open, and
+    // the goal waits, until the plugin's variable holds the reminder.
+    await page.waitForFunction(() => {
+      document.getElementById('copy-lines').click();
+      return /^goal_messages "休息一下"$/m.test(document.getElementById('console-lines').value);
+    }, { timeout: 60000, polling: 250 });
     await page.click('#settings');
     await page.click('[data-step="event countdown"]');
     await page.click('[data-step="event goal"]');
