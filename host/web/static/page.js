@@ -372,7 +372,9 @@
     $('playlist').addEventListener('change', () => step('state playlist ' + ($('playlist').value.trim() || 'none')));
     $('settings').addEventListener('click', () => {
       if (!started) return;
-      api.settingsOpen(api.settingsIsOpen() ? 0 : 1);
+      // In turn with the keys before it: a paste still waiting for a font
+      // reaches its text box before the window closes.
+      deliver('', () => api.settingsOpen(api.settingsIsOpen() ? 0 : 1));
       canvas.focus();
     });
     $('preview').addEventListener('click', preview);
