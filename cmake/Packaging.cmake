@@ -1,6 +1,8 @@
 # A zip laid out as the player's: `cpack --preset windows` (or `cpack` in the
 # build directory) gives Tallowmere-<version>-win64.zip holding
 #   Tallowmere-install.txt
+#   Tallowmere-LICENSE.txt
+#   Tallowmere-THIRD_PARTY_NOTICES.txt
 #   data/assets/bell.png
 #   plugins/Tallowmere.dll
 #   plugins/settings/tallowmere.set

@@ -4,7 +4,7 @@
 # (sanitizers, fuzzing, valgrind, strace, the Windows cross build and Wine,
 # Emscripten for the preview page and Chromium for its browser tests, and
 # LLVM's MSVC-ABI compiler and linker for scripts/check-host-sdk.sh, clang-16
-# and libc++ 16 for scripts/check-includes.sh);
+# and libc++ 16 for scripts/check-includes.sh, and the Markdown link checker);
 # `--bench` what the benchmarks need (the page's among them); `--web` what
 # scripts/web.sh needs to build the preview page. Then fetches the game's overlay font
 # for the simulated host (scripts/fetch-overlay-font.sh).
@@ -64,4 +64,8 @@ scripts/fetch-overlay-font.sh
 # puppeteer-core, which drives Chromium in the page's browser tests.
 if [[ "${1:-}" == "--tests" || "${1:-}" == "--bench" ]]; then
   scripts/install-browser-driver.sh >/dev/null
+fi
+# The Markdown link checker (npm's remark-validate-links).
+if [[ "${1:-}" == "--tests" ]]; then
+  scripts/check-links.sh --install
 fi

@@ -9,6 +9,9 @@ than name the zip with an empty version), laid out as the host's own folder
 is, and as the windows preset's CPack zip (cmake/Packaging.cmake):
 
   <name>-install.txt       how to install it, from cmake/<name>-install.txt.in
+  <name>-LICENSE.txt       the licence (LICENSE)
+  <name>-THIRD_PARTY_NOTICES.txt
+                           what the zip ships of others' work (THIRD_PARTY_NOTICES.md)
   plugins/<name>.dll       the library msbuild built
   plugins/settings/...     and data/...: the project's PluginData files, each
                            where its Destination puts it
@@ -16,7 +19,9 @@ is, and as the windows preset's CPack zip (cmake/Packaging.cmake):
 --dll names the library (default: plugins/<name>.dll beside the project,
 where msbuild writes it). The data files are taken from the project
 (scripts/msvc_project.py), as msbuild copies them. The install text gets
-CRLF line endings, as CMake's copy does, for Windows' Notepad. The zip is
+CRLF line endings, as CMake's copy does, for Windows' Notepad, and so do
+the licence and the notices; they carry the plugin's name because the zip
+unpacks into the host's folder, beside other plugins' files. The zip is
 the same, byte for byte, for the same files.
 """
 
@@ -59,6 +64,9 @@ def main():
         (f"{name}-install.txt", install_text(template, version).encode("utf-8")),
         (f"plugins/{name}.dll", release_zip.read_bytes(dll)),
     ]
+    licence, notices = release_zip.licence_files(project.folder)
+    entries.append((f"{name}-LICENSE.txt", release_zip.crlf(release_zip.read_bytes(licence))))
+    entries.append((f"{name}-THIRD_PARTY_NOTICES.txt", release_zip.crlf(release_zip.read_bytes(notices))))
     for line in project.field("data"):
         path, destination = line.split("\t")
         folder = destination.strip("/")

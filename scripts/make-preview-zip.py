@@ -9,7 +9,10 @@ than name the zip with an empty version) holding every file in DIR, the
 folder `scripts/web.sh --build-only` names on its last line (`page DIR`):
 the page's HTML, JavaScript, WebAssembly, fonts and their licences, each at
 its path in DIR, so the zip unpacks into the same site the release deploys.
-DIR must hold index.html, the file a server gives for the page's address.
+DIR must hold index.html, the file a server gives for the page's address,
+and the licence and the third-party notices (LICENSE.txt and
+THIRD_PARTY_NOTICES.txt, which the page's build copies there), which the
+published page and the zip both carry.
 The zip is the same, byte for byte, for the same files.
 """
 
@@ -22,6 +25,9 @@ import release_zip  # noqa: E402
 
 # What a file server, GitHub Pages included, answers the folder's address with.
 ENTRY_PAGE = "index.html"
+# The licence and the notices, as the page's build names them (.txt, so that
+# a server gives them as text and GitHub Pages leaves them as they are).
+LICENCE_FILES = ["LICENSE.txt", "THIRD_PARTY_NOTICES.txt"]
 
 
 class PreviewZipError(Exception):
@@ -41,8 +47,12 @@ def page_files(page):
             path = os.path.join(folder, name)
             files.append((os.path.relpath(path, page).replace(os.sep, "/"), path))
     files.sort()
-    if ENTRY_PAGE not in (name for name, _path in files):
+    names = [name for name, _path in files]
+    if ENTRY_PAGE not in names:
         raise PreviewZipError(f"{page} has no {ENTRY_PAGE}, which is what a server gives for the page's address")
+    for licence in LICENCE_FILES:
+        if licence not in names:
+            raise PreviewZipError(f"{page} has no {licence}, which every release zip carries")
     return files
 
 

@@ -6,8 +6,9 @@ usage: scripts/make-source-zip.py [--project PROJECT.vcxproj] [--version X.Y.Z] 
 Writes <name>-<version>-source.zip (name: the project's, version: the line
 in plugin/version.h beside it) holding what the site asks for and nothing
 else: the solution, the project and the .props it imports, the sources and
-headers it compiles, its data files (the settings page, the icon), and a
-README.txt for the moderators saying how it builds. Everything is taken from
+headers it compiles, its data files (the settings page, the icon), the
+licence and the third-party notices, and a README.txt for the moderators
+saying how it builds. Everything is taken from
 the project (scripts/msvc_project.py), so a file the build needs and the
 project does not name is missing from the zip, and the check of the unpacked
 zip (tests/host_sdk_check/source_zip.sh) fails. The zip is the same, byte
@@ -69,6 +70,10 @@ def main():
     data = [line.split("\t") for line in project.field("data")]
     paths = project.field("files") + project.field("sources") + project.field("headers")
     paths += [path for path, _destination in data]
+    for path in release_zip.licence_files(folder):
+        if not os.path.isfile(path):
+            raise SystemExit(f"make-source-zip: {folder} has no {os.path.basename(path)}, which every release zip carries")
+        paths.append(path)
 
     files = []
     for path in paths:

@@ -9,6 +9,22 @@ import zipfile
 
 REPOSITORY = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
+# The licence and the third-party notices, beside the project; every release
+# zip carries both, each zip under names of its own.
+LICENCE = "LICENSE"
+NOTICES = "THIRD_PARTY_NOTICES.md"
+
+
+def licence_files(folder):
+    """The licence's and the notices' paths in the project's folder."""
+    return os.path.join(folder, LICENCE), os.path.join(folder, NOTICES)
+
+
+def crlf(text):
+    """text (bytes) with CRLF line endings, whatever it had, for Windows'
+    Notepad; the same bytes from an LF or a CRLF checkout."""
+    return text.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+
 
 def read_options(doc, own_option):
     """What every zip script takes: --project (whose folder holds

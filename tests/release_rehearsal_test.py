@@ -35,6 +35,8 @@ STAND_IN_DLL = b"MZ a stand-in for the Tallowmere.dll msbuild builds\n"
 
 # Laid out as the host's folder is, and as the windows preset's CPack zip.
 PLAYER_ZIP_FILES = [
+    "Tallowmere-LICENSE.txt",
+    "Tallowmere-THIRD_PARTY_NOTICES.txt",
     "Tallowmere-install.txt",
     "data/assets/bell.png",
     "plugins/Tallowmere.dll",
@@ -76,6 +78,8 @@ STAND_IN_PAGE = {
     "tallowmere.wasm": b"\0asm\1\0\0\0\xff\xfe\r\n",
     "fonts/DejaVuSans.ttf": b"\0\1\0\0 a stand-in font\n",
     "fonts/DejaVuSans-LICENSE.txt": b"a stand-in licence\n",
+    "LICENSE.txt": b"a stand-in for the page's copy of LICENSE\n",
+    "THIRD_PARTY_NOTICES.txt": b"a stand-in for the page's copy of THIRD_PARTY_NOTICES.md\n",
 }
 
 
@@ -184,9 +188,13 @@ def rehearse(label, checkout, scratch):
     with zipfile.ZipFile(player_zip) as archive:
         names = sorted(archive.namelist())
         install = archive.read("Tallowmere-install.txt")
+        licence = archive.read("Tallowmere-LICENSE.txt") if "Tallowmere-LICENSE.txt" in names else b""
         dll = archive.read("plugins/Tallowmere.dll") if "plugins/Tallowmere.dll" in names else b""
     report(names == PLAYER_ZIP_FILES and dll == STAND_IN_DLL, f"{label}: the player's zip holds the host's layout",
            f"{names}")
+    with open(os.path.join(REPOSITORY, "LICENSE"), "rb") as original:
+        report(licence == original.read().replace(b"\n", b"\r\n"),
+               f"{label}: the player's zip carries the licence, CRLF throughout", licence[:80])
     first_line = install.split(b"\r\n", 1)[0].decode("utf-8")
     report(first_line.startswith(f"Tallowmere {version}: ") and b"@" not in install
            and install.count(b"\n") == install.count(b"\r\n"),
@@ -240,6 +248,8 @@ UNUSABLE_PAGES = [
     ("a file named as the page", "tallowmere.wasm", "is not a folder"),
     ("an empty folder", {}, "has no index.html"),
     ("index.html only in a subfolder", {"site/index.html": b"<!doctype html>\n"}, "has no index.html"),
+    ("a page without the licence", {name: content for name, content in STAND_IN_PAGE.items() if name != "LICENSE.txt"},
+     "has no LICENSE.txt"),
 ]
 
 

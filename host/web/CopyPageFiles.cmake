@@ -1,5 +1,7 @@
 # Lays out the page's folder beside the module the build writes there:
-# the page's own files, and under fonts/ each font with its licence. A font
+# the page's own files, the licence and the third-party notices (as .txt, so
+# that a server gives them as text), and under fonts/ each font with its
+# licence. A font
 # missing on this machine fails the build: without it the page would not
 # draw what the program draws.
 file(MAKE_DIRECTORY "${PAGE_DIR}/fonts")
@@ -7,6 +9,8 @@ foreach(source IN LISTS PAGE_SOURCES)
   get_filename_component(source_name "${source}" NAME)
   file(COPY_FILE "${source}" "${PAGE_DIR}/${source_name}" ONLY_IF_DIFFERENT)
 endforeach()
+file(COPY_FILE "${REPOSITORY_DIR}/LICENSE" "${PAGE_DIR}/LICENSE.txt" ONLY_IF_DIFFERENT)
+file(COPY_FILE "${REPOSITORY_DIR}/THIRD_PARTY_NOTICES.md" "${PAGE_DIR}/THIRD_PARTY_NOTICES.txt" ONLY_IF_DIFFERENT)
 
 function(copy_font file licence licence_name)
   foreach(needed "${file}" "${licence}")

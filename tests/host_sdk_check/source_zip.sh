@@ -67,8 +67,8 @@ cp -R -- "$here" "$scratch/fixture"
 make_sdk "$scratch/fixture" "$scratch/fixture-sdk"
 python3 "$repo/scripts/make-source-zip.py" --project "$scratch/fixture/source/Fixture.vcxproj" \
   --version 0.0.1 --output "$scratch" >/dev/null
-expect_listing "$scratch/Fixture-0.0.1-source.zip" README.txt Fixture.sln Fixture.vcxproj \
-  plugin/entry.cpp plugin/reminder.cpp plugin/reminder.h settings/fixture.set
+expect_listing "$scratch/Fixture-0.0.1-source.zip" README.txt LICENSE THIRD_PARTY_NOTICES.md \
+  Fixture.sln Fixture.vcxproj plugin/entry.cpp plugin/reminder.cpp plugin/reminder.h settings/fixture.set
 check_alone "$scratch/Fixture-0.0.1-source.zip" "$scratch/fixture-sdk" "the fixture's zip beside the miniature SDK"
 
 # --- Tallowmere's own zip -------------------------------------------------------
@@ -81,7 +81,7 @@ mapfile -t named < <(
     python3 scripts/msvc_project.py Tallowmere.vcxproj "$field" | sed "s|^$repo/||"
   done
 )
-expect_listing "$zip" README.txt Tallowmere.sln Tallowmere.vcxproj HostSdk.props \
+expect_listing "$zip" README.txt LICENSE THIRD_PARTY_NOTICES.md Tallowmere.sln Tallowmere.vcxproj HostSdk.props \
   settings/tallowmere.set assets/bell.png "${named[@]}"
 # The site's line, exactly, in README.txt, the README and the workflow's
 # comment; built that way, warnings are shown but not fatal. Only our
