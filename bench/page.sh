@@ -3,10 +3,14 @@
 # size gzip-compressed without the CJK font, the time from navigation to its
 # first drawn frame, and the main thread's time per frame at 1920x1080 with a
 # reminder by NewDefault and the settings window open (median and 99th
-# percentile of 600 frames, timed inside the page's per-frame callback).
+# percentile of 600 frames, timed inside the page's per-frame callback); the
+# first frame both cold (each load in a fresh browser context, as a first
+# visit) and warm; then Lighthouse's desktop and mobile presets (npm's
+# lighthouse, pinned, installed into .cache/lighthouse the first time).
 # Run on an otherwise idle machine; not a test.
 #
 #   bench/page.sh          # prints the figures; JSON in build/web/bench.json
+#                          # and build/web/lighthouse-{desktop,mobile}.json
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -15,3 +19,13 @@ scripts/web.sh --build-only >/dev/null
 puppeteer=$(scripts/install-browser-driver.sh)
 TALLOWMERE_PUPPETEER="$puppeteer" TALLOWMERE_PAGE_DIR="$root/build/web/page" \
   node bench/page_bench.cjs "$root/build/web/bench.json"
+
+# Lighthouse 12.2.3 runs on Node 18.16 and later; it drives Debian's Chromium.
+lighthouse_version=12.2.3
+lighthouse_prefix="$root/.cache/lighthouse"
+lighthouse_cli="$lighthouse_prefix/node_modules/lighthouse/cli/index.js"
+installed=$(sed -n 's/^  "version": "\(.*\)",$/\1/p' "$lighthouse_prefix/node_modules/lighthouse/package.json" 2>/dev/null || true)
+if [[ "$installed" != "$lighthouse_version" ]]; then
+  npm install --silent --no-audit --no-fund --no-save --prefix "$lighthouse_prefix" "lighthouse@$lighthouse_version" >&2
+fi
+node bench/lighthouse.cjs "$lighthouse_cli" "$root/build/web/page" "$root/build/web/lighthouse"

@@ -4,6 +4,7 @@
 'use strict';
 
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const { spawn } = require('node:child_process');
@@ -33,6 +34,7 @@ function percentile(sorted, share) {
 }
 
 (async () => {
+  const startLoad = os.loadavg();
   const server = await serve();
   const browser = await puppeteer.launch({
     executablePath: '/usr/bin/chromium', headless: true,
@@ -54,16 +56,28 @@ function percentile(sorted, share) {
     const transferTotal = transfer.reduce((sum, file) => sum + file.gzip, 0);
     await page.close();
 
-    // Navigation to the first frame drawn on the canvas, a fresh page each time.
-    const firstFrame = [];
-    for (let i = 0; i < LOADS; i++) {
-      const fresh = await browser.newPage();
+    // Navigation to the first frame drawn on the canvas. Cold: each load in
+    // a browser context of its own, whose HTTP and code caches start empty,
+    // as a first visit's do. Warm: a fresh page in the one context, which by
+    // then has the files and the compiled module cached, as a second visit.
+    const firstFrameIn = async (context) => {
+      const fresh = await context.newPage();
       await fresh.setViewport({ width: 1600, height: 1000 });
       await fresh.goto(server.url, { waitUntil: 'load' });
       await fresh.waitForFunction(() => window.tallowmere && window.tallowmere.firstFrameAt > 0, { timeout: 60000 });
-      firstFrame.push(await fresh.evaluate(() => window.tallowmere.firstFrameAt));
+      const at = await fresh.evaluate(() => window.tallowmere.firstFrameAt);
       await fresh.close();
+      return at;
+    };
+    const coldFirstFrame = [];
+    for (let i = 0; i < LOADS; i++) {
+      const context = await browser.createBrowserContext();
+      coldFirstFrame.push(await firstFrameIn(context));
+      await context.close();
     }
+    const firstFrame = [];
+    for (let i = 0; i < LOADS; i++) firstFrame.push(await firstFrameIn(browser.defaultBrowserContext()));
+    coldFirstFrame.sort((a, b) => a - b);
     firstFrame.sort((a, b) => a - b);
 
     // 600 frames at 1920x1080, a NewDefault reminder up throughout (a goal
@@ -93,6 +107,8 @@ function percentile(sorted, share) {
 
     const result = {
       transfer: { files: transfer, gzipBytes: transferTotal },
+      loadAverage: startLoad,
+      coldFirstFrameMs: { median: percentile(coldFirstFrame, 0.5), all: coldFirstFrame },
       firstFrameMs: { median: percentile(firstFrame, 0.5), all: firstFrame },
       frameMs: { frames: times.length, median: percentile(sorted, 0.5), p99: percentile(sorted, 0.99),
         max: sorted[sorted.length - 1], settingsOpen, goals: reminders,
@@ -104,8 +120,10 @@ function percentile(sorted, share) {
     fs.writeFileSync(process.argv[2], JSON.stringify(result, null, 1));
     console.log('| Figure | Value | Goal |');
     console.log('|---|---|---|');
-    console.log(`| transfer, gzip, without the CJK font | ${(transferTotal / 1e6).toFixed(2)} MB (${files.length} files) | at most 3 MB |`);
-    console.log(`| navigation to first drawn frame, median of ${LOADS} | ${result.firstFrameMs.median.toFixed(0)} ms | |`);
+    console.log(`| transfer, gzip, without the CJK font | ${(transferTotal / 1e6).toFixed(2)} MB (${files.length} files) | at most 1 MB |`);
+    console.log(`| load average (1, 5, 15 min) at the start | ${startLoad.map((load) => load.toFixed(2)).join(', ')} | |`);
+    console.log(`| navigation to first drawn frame, cold (a fresh browser context each load), median of ${LOADS} | ${result.coldFirstFrameMs.median.toFixed(0)} ms (${coldFirstFrame.map((ms) => ms.toFixed(0)).join(', ')}) | at most 1500 ms |`);
+    console.log(`| same, warm (one context, files and module cached), median of ${LOADS} | ${result.firstFrameMs.median.toFixed(0)} ms | |`);
     console.log(`| frame, 1920x1080, NewDefault + settings window, median of ${times.length} | ${result.frameMs.median.toFixed(2)} ms | |`);
     console.log(`| same, 99th percentile | ${result.frameMs.p99.toFixed(2)} ms | under 4.2 ms |`);
     const slow = result.frameMs.slowestOnePercent;
