@@ -9,23 +9,21 @@
 # lighthouse, pinned, installed into .cache/lighthouse the first time).
 # Run on an otherwise idle machine; not a test.
 #
-#   bench/page.sh          # prints the figures; JSON in build/web/bench.json
-#                          # and build/web/lighthouse-{desktop,mobile}.json
+#   bench/page.sh          # prints the figures; JSON in build/web/bench.json,
+#                          # Lighthouse's reports in build/web/bench-lighthouse-*.json
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/install-deps.sh --bench
 scripts/web.sh --build-only >/dev/null
 puppeteer=$(scripts/install-browser-driver.sh)
-TALLOWMERE_PUPPETEER="$puppeteer" TALLOWMERE_PAGE_DIR="$root/build/web/page" \
-  node bench/page_bench.cjs "$root/build/web/bench.json"
-
 # Lighthouse 12.2.3 runs on Node 18.16 and later; it drives Debian's Chromium.
 lighthouse_version=12.2.3
 lighthouse_prefix="$root/.cache/lighthouse"
-lighthouse_cli="$lighthouse_prefix/node_modules/lighthouse/cli/index.js"
 installed=$(sed -n 's/^  "version": "\(.*\)",$/\1/p' "$lighthouse_prefix/node_modules/lighthouse/package.json" 2>/dev/null || true)
 if [[ "$installed" != "$lighthouse_version" ]]; then
   npm install --silent --no-audit --no-fund --no-save --prefix "$lighthouse_prefix" "lighthouse@$lighthouse_version" >&2
 fi
-node bench/lighthouse.cjs "$lighthouse_cli" "$root/build/web/page" "$root/build/web/lighthouse"
+TALLOWMERE_PUPPETEER="$puppeteer" TALLOWMERE_PAGE_DIR="$root/build/web/page" \
+  TALLOWMERE_LIGHTHOUSE="$lighthouse_prefix/node_modules/lighthouse/cli/index.js" \
+  node bench/page_bench.cjs "$root/build/web/bench.json"

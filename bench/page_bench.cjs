@@ -7,7 +7,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
-const { spawn } = require('node:child_process');
+const { spawn, execFileSync } = require('node:child_process');
 const puppeteer = require(process.env.TALLOWMERE_PUPPETEER);
 
 const pageDir = process.env.TALLOWMERE_PAGE_DIR;
@@ -27,6 +27,26 @@ function serve() {
     server.stderr.resume();
     server.on('exit', (code) => reject(new Error(`http.server exited with ${code}`)));
   });
+}
+
+// Lighthouse's report of a cold load of the page, by its desktop or mobile
+// preset, in Debian's Chromium; its JSON is kept beside the benchmark's.
+function lighthouse(cli, url, preset, output) {
+  const args = [cli, url, '--quiet', '--output=json', `--output-path=${output}`,
+    '--only-categories=performance,accessibility,best-practices',
+    '--chrome-flags=--headless=new --no-sandbox --use-angle=swiftshader --enable-unsafe-swiftshader'];
+  // Lighthouse's own default is the mobile preset; desktop is named.
+  if (preset === 'desktop') args.push('--preset=desktop');
+  execFileSync(process.execPath, args, { stdio: 'inherit', env: { ...process.env, CHROME_PATH: '/usr/bin/chromium' } });
+  const report = JSON.parse(fs.readFileSync(output, 'utf8'));
+  const score = (name) => Math.round(report.categories[name].score * 100);
+  const failing = report.categories.accessibility.auditRefs
+    .filter((ref) => ref.weight > 0 && report.audits[ref.id].score !== null && report.audits[ref.id].score < 1)
+    .map((ref) => ref.id);
+  return { performance: score('performance'), accessibility: score('accessibility'),
+    bestPractices: score('best-practices'), accessibilityFailing: failing,
+    largestContentfulPaintMs: report.audits['largest-contentful-paint'].numericValue,
+    totalBlockingTimeMs: report.audits['total-blocking-time'].numericValue };
 }
 
 function percentile(sorted, share) {
@@ -116,6 +136,16 @@ function percentile(sorted, share) {
         slowestOnePercent: { gameFrames: mean((e) => e[1][0]), playingMs: mean((e) => e[1][1]),
           drawingMs: mean((e) => e[1][2]) } },
     };
+    // Lighthouse last, once the browser above has nothing more to do.
+    await browser.close();
+    const lighthouseCli = process.env.TALLOWMERE_LIGHTHOUSE;
+    if (lighthouseCli) {
+      const prefix = process.argv[2].replace(/\.json$/, '');
+      result.lighthouse = {};
+      for (const preset of ['desktop', 'mobile']) {
+        result.lighthouse[preset] = lighthouse(lighthouseCli, server.url, preset, `${prefix}-lighthouse-${preset}.json`);
+      }
+    }
     fs.mkdirSync(path.dirname(process.argv[2]), { recursive: true });
     fs.writeFileSync(process.argv[2], JSON.stringify(result, null, 1));
     console.log('| Figure | Value | Goal |');
@@ -130,8 +160,15 @@ function percentile(sorted, share) {
     console.log(`| slowest 1%: game frames played per callback (all: ${typical.toFixed(1)}) | ${slow.gameFrames.toFixed(1)} | |`);
     console.log(`| slowest 1%: playing them, drawing the canvas | ${slow.playingMs.toFixed(2)} ms, ${slow.drawingMs.toFixed(2)} ms | |`);
     for (const file of transfer) console.log(`|   ${file.file} | ${file.bytes} bytes, ${file.gzip} gzip | |`);
+    const lighthouseGoals = { desktop: 'performance at least 90, accessibility 100', mobile: 'largest contentful paint at most 2500 ms' };
+    for (const [preset, figures] of Object.entries(result.lighthouse || {})) {
+      console.log(`| Lighthouse ${preset}: performance, accessibility, best practices | ${figures.performance}, ` +
+        `${figures.accessibility}, ${figures.bestPractices}${figures.accessibilityFailing.length ? ` (failing: ${figures.accessibilityFailing.join(', ')})` : ''} | ${lighthouseGoals[preset]} |`);
+      console.log(`| Lighthouse ${preset}: largest contentful paint, total blocking time | ` +
+        `${figures.largestContentfulPaintMs.toFixed(0)} ms, ${figures.totalBlockingTimeMs.toFixed(0)} ms | |`);
+    }
   } finally {
-    await browser.close();
+    if (browser.connected) await browser.close();
     server.stop();
   }
 })();
