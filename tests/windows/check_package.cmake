@@ -1,5 +1,6 @@
 # Builds the player's zip into a scratch directory and checks its layout:
-# exactly the DLL, the settings page, the icon and the install text, laid out
+# exactly the DLL, the settings page, the icon, the install text, the licence
+# and the third-party notices, laid out
 # as the host's folder is, so that unzipping it there puts each where the host looks.
 #   cmake -DBINARY_DIR=<build dir> -DSCRATCH=<dir> -P check_package.cmake
 file(REMOVE_RECURSE "${SCRATCH}")
@@ -30,7 +31,7 @@ foreach(entry IN LISTS entries)
 endforeach()
 list(SORT files)
 set(expected
-    "Tallowmere-install.txt;data/assets/bell.png;plugins/Tallowmere.dll;plugins/settings/tallowmere.set")
+    "Tallowmere-LICENSE.txt;Tallowmere-THIRD_PARTY_NOTICES.txt;Tallowmere-install.txt;data/assets/bell.png;plugins/Tallowmere.dll;plugins/settings/tallowmere.set")
 if(NOT files STREQUAL expected)
   message(FATAL_ERROR "${zips} holds\n  ${files}\nexpected\n  ${expected}")
 endif()
