@@ -97,7 +97,9 @@ bool CheckRunFiles(const RunFiles& files, std::string& error) {
     for (const std::vector<RunFile>* list : {&files.reads, &files.writes}) {
       for (const RunFile& file : *list) {
         const std::filesystem::path& path = file.path;
-        if (!folder.exists || !files.removes(path.filename().string())) continue;
+        // By the folder's identity, made yet or not: a transcript named as a
+        // picture in a folder this run makes is replaced all the same.
+        if (!files.removes(path.filename().string())) continue;
         const FileIdentity inFolder = IdentityOf(path.has_parent_path() ? path.parent_path() : ".");
         if (!SameFile(inFolder, folder)) continue;
         error = Named(file) + " has the name of a picture the preview writes in " + "'" +
