@@ -196,7 +196,8 @@ int main(int argc, char** argv) {
         {"the host's unfinished config file", options.outputFolder / "config.cfg.partial"});
     files.writes.push_back({"the record of the files it wrote", record.File()});
     if (!options.transcriptPath.empty() && options.transcriptPath != "-") {
-      files.writes.push_back({"the transcript", options.transcriptPath, "name another transcript"});
+      files.writes.push_back({"the transcript", options.transcriptPath,
+                              "name another transcript (- for standard output)"});
     }
     // A scenario may take the same picture twice: its own, taken anew.
     std::set<std::string> pictures;

@@ -362,12 +362,12 @@ TEST_F(SimProgramTest, NothingOfThePlayersIsWrittenThroughALinkOrReplaced) {
        {"--out", "{}/out", "--transcript", "{}/notes.txt", plain},
        "the transcript '{}/notes.txt' is not a file tallowmere-sim wrote (its record "
        "'{}/out/tallowmere-sim.record' does not list it as it is now), and this run could "
-       "replace it: move it or name another transcript"},
+       "replace it: move it or name another transcript (- for standard output)"},
       {"a transcript through a link",
        {{"precious.txt", "precious"}, {"t.jsonl", "->precious.txt"}},
        {"--out", "{}/out", "--transcript", "{}/t.jsonl", plain},
        "the transcript '{}/t.jsonl' is a symbolic link, and no output is written through one or "
-       "replaces one: move it or name another transcript"},
+       "replaces one: move it or name another transcript (- for standard output)"},
       {"a link where the record goes",
        {{"precious.txt", "precious"}, {"out/tallowmere-sim.record", "->../precious.txt"}},
        {"--out", "{}/out", plain},
