@@ -540,14 +540,18 @@
         argumentTypes.forEach((type, i) => {
           if (type === 'count') return;
           if (type === 'string' || type === 'bytes') {
-            const bytes = type === 'string' ? new TextEncoder().encode(values[i]) : values[i];
-            const at = module._malloc(bytes.length + 1);
-            if (!at) throw new Error('the page has no memory left for ' + bytes.length + ' bytes');
+            const length = type === 'string' ? module.lengthBytesUTF8(values[i]) : values[i].length;
+            const at = module._malloc(length + 1);
+            if (!at) throw new Error('the page has no memory left for ' + length + ' bytes');
             made.push(at);
-            module.HEAPU8.set(bytes, at);
-            module.HEAPU8[at + bytes.length] = 0;
+            if (type === 'string') {
+              module.stringToUTF8(values[i], at, length + 1);
+            } else {
+              module.HEAPU8.set(values[i], at);
+              passed.push(at, length);
+              return;
+            }
             passed.push(at);
-            if (type === 'bytes') passed.push(bytes.length);
           } else {
             passed.push(values[i]);
           }
