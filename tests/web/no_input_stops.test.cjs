@@ -1,7 +1,8 @@
 // No address, paste or file stops the page: a screen larger than the
 // browser's GL draws, a backdrop step, many shots, a paste of megabytes, a
 // picture file of hundreds of megabytes and a screen size typed wrong are
-// each refused or cut with a message, and the game screen goes on. The
+// each refused or cut with a message, and the game screen goes on; should
+// the module stop all the same, the page says so and starts afresh. The
 // page's own policy allows all it does and no script of anyone else's.
 'use strict';
 
@@ -185,5 +186,37 @@ test('the download is tallowmere.cfg, said how to apply, and the policy refuses 
   // That violation is the only error, and the tests' listener reported it.
   assert.ok(errors.some((error) => /^Content-Security-Policy: script-src/.test(error)), errors.join('\n'));
   assert.ok(errors.every((error) => /Content[- ]Security[- ]Policy/i.test(error)), errors.join('\n'));
+  await page.close();
+});
+
+test('a module that stops all the same is caught, said, and the page starts afresh without the address', async () => {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  // A real fault in the real module: once asked, the page's next call for
+  // the timeline reads a text at an address past the module's memory.
+  await page.evaluateOnNewDocument(() => {
+    let made;
+    Object.defineProperty(window, 'createTallowmerePage', {
+      configurable: true,
+      set(factory) { made = factory; },
+      get() {
+        return (options) => made(options).then((module) => {
+          const timeline = module._page_timeline;
+          const check = module._page_check_config;
+          module._page_timeline = (...values) => (window.faultNow ? check(0x7ffffff0) : timeline(...values));
+          return module;
+        });
+      },
+    });
+  });
+  await page.goto(web.scenarioAddress(server.url, 'event countdown\nwait 1\n'), { waitUntil: 'load' });
+  await page.waitForFunction(() => window.tallowmere && window.tallowmere.firstFrameAt > 0, { timeout: 120000 });
+  await Promise.all([page.waitForNavigation({ timeout: 60000 }), page.evaluate(() => { window.faultNow = true; })]);
+  await page.waitForFunction(() => window.tallowmere && window.tallowmere.firstFrameAt > 0, { timeout: 120000 });
+  assert.strictEqual(await page.evaluate(() => location.hash), '');
+  assert.match(await message(page), /^The page stopped \(.*memory access out of bounds.*\) and has started afresh, without the scenario in its address\.$/);
+  await stillDrawing(page);
+  assert.deepStrictEqual(errors, []);
   await page.close();
 });

@@ -222,6 +222,8 @@
 
   // --- The per-frame callback ----------------------------------------------
   let last = 0;
+  // Whether the message box says how far the scenario has played.
+  let progressShown = false;
   // A scenario plays in slices of a few milliseconds, so that a long one
   // (an hour of waits is 216,000 frames) keeps the page answering.
   function playSome() {
@@ -237,11 +239,14 @@
     }
     if (left === 0) {
       playing = 0;
+      // The progress note goes; a message the page showed before stays.
       const notice = api.notice();
-      showMessage(notice, notice ? 'note' : '');
+      if (notice) showMessage(notice, 'note');
+      else if (progressShown) showMessage('');
       return;
     }
     if (!state.playingSince) state.playingSince = total;
+    progressShown = true;
     showMessage('Playing the scenario: ' + (state.playingSince - left) + ' of ' + state.playingSince +
                 ' steps', 'note');
   }
