@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "host/console/numbers.h"
@@ -15,71 +16,90 @@ namespace {
 // Within a hundredth of a pixel: edges are sums of floats.
 constexpr float kSlack = 0.01f;
 
-// A glyph's ink, scaled, relative to the pen and the line's top; false for
-// one that draws nothing (a space).
-bool GlyphInk(const ImFont* font, unsigned int c, float scale, ImVec4& ink) {
-  const ImFontGlyph* glyph =
-      c <= 0xFFFF ? font->FindGlyph(static_cast<ImWchar>(c)) : font->FallbackGlyph;
-  if (!glyph || !(glyph->X1 > glyph->X0 && glyph->Y1 > glyph->Y0)) return false;
-  ink = ImVec4(glyph->X0 * scale, glyph->Y0 * scale, glyph->X1 * scale, glyph->Y1 * scale);
-  return true;
-}
-
-// Each line's ink, top and bottom, from its top: {0, 0} for a line that
-// draws nothing.
-std::vector<ImVec2> LineInk(const ImFont* font, float scale, const std::string& text) {
-  std::vector<ImVec2> lines(1, ImVec2(0.0f, 0.0f));
+// One character of a text as Dear ImGui's renderer lays it out.
+struct LaidOut {
+  std::size_t begin = 0, end = 0;  // its bytes in the text
+  int line = 0;                    // from 0
+  bool counted = true;             // a carriage return takes no place and is no character
+  // Its ink in screen pixels; for a character that draws nothing (a blank),
+  // the cell it takes on its line, one line tall.
   bool inked = false;
-  const char* at = text.data();
+  float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+};
+
+// `text` drawn in `font` at `pixels` a line from (`x`, `y`): the corner cut
+// toward zero to whole pixels, as the renderer cuts it, each line from the
+// same left edge, each character by its glyph's advance. Dear ImGui skips a
+// carriage return, and draws a character it has no glyph for (a NUL among
+// them) as the fallback glyph.
+std::vector<LaidOut> LayOut(const ImFont* font, float pixels, const std::string& text, float x,
+                            float y) {
+  std::vector<LaidOut> characters;
+  const float scale = font && font->FontSize > 0.0f ? pixels / font->FontSize : 0.0f;
+  const float left = std::trunc(x);
+  float penX = left;
+  float lineTop = std::trunc(y);
+  int line = 0;
+  const char* const start = text.data();
+  const char* at = start;
   const char* const end = at + text.size();
   while (at < end) {
+    LaidOut character;
+    character.begin = static_cast<std::size_t>(at - start);
     unsigned int c = 0;
     if (!host::NextCharacterAsDrawn(at, end, c)) break;
+    character.end = static_cast<std::size_t>(at - start);
     if (c == '\n') {
-      lines.emplace_back(0.0f, 0.0f);
-      inked = false;
+      ++line;
+      lineTop += pixels;
+      penX = left;
       continue;
     }
-    ImVec4 ink;
-    if (!font || !GlyphInk(font, c, scale, ink)) continue;
-    ImVec2& line = lines.back();
-    line = inked ? ImVec2(std::min(line.x, ink.y), std::max(line.y, ink.w)) : ImVec2(ink.y, ink.w);
-    inked = true;
+    character.line = line;
+    character.counted = c != '\r';
+    float advance = 0.0f;
+    const ImFontGlyph* glyph = nullptr;
+    if (font && c != '\r') {
+      glyph = c <= 0xFFFF ? font->FindGlyph(static_cast<ImWchar>(c)) : font->FallbackGlyph;
+      advance =
+          (c <= 0xFFFF ? font->GetCharAdvance(static_cast<ImWchar>(c)) : font->FallbackAdvanceX) *
+          scale;
+    }
+    if (glyph && c != ' ' && c != '\t' && glyph->X1 > glyph->X0 && glyph->Y1 > glyph->Y0) {
+      character.inked = true;
+      character.x0 = penX + glyph->X0 * scale;
+      character.y0 = lineTop + glyph->Y0 * scale;
+      character.x1 = penX + glyph->X1 * scale;
+      character.y1 = lineTop + glyph->Y1 * scale;
+    } else {
+      character.x0 = penX;
+      character.y0 = lineTop;
+      character.x1 = penX + advance;
+      character.y1 = lineTop + pixels;
+    }
+    penX += advance;
+    characters.push_back(character);
   }
-  return lines;
+  return characters;
+}
+
+bool Inside(float from, float to, float low, float high) {
+  return from + kSlack >= low && to <= high + kSlack;
 }
 
 }  // namespace
 
 Rect InkRect(const ImFont* font, float pixels, const std::string& text, float x, float y) {
   if (!font || font->FontSize <= 0.0f) return Rect{x, y, 0.0f, 0.0f};
-  const float scale = pixels / font->FontSize;
   float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
   bool inked = false;
-  float penX = x;
-  float lineTop = y;
-  const char* at = text.data();
-  const char* const end = at + text.size();
-  while (at < end) {
-    unsigned int c = 0;
-    if (!host::NextCharacterAsDrawn(at, end, c)) break;
-    if (c == '\n') {
-      penX = x;
-      lineTop += pixels;
-      continue;
-    }
-    if (c == '\r') continue;
-    ImVec4 ink;
-    if (GlyphInk(font, c, scale, ink)) {
-      const float x0 = penX + ink.x, y0 = lineTop + ink.y, x1 = penX + ink.z, y1 = lineTop + ink.w;
-      left = inked ? std::min(left, x0) : x0;
-      top = inked ? std::min(top, y0) : y0;
-      right = inked ? std::max(right, x1) : x1;
-      bottom = inked ? std::max(bottom, y1) : y1;
-      inked = true;
-    }
-    penX += (c <= 0xFFFF ? font->GetCharAdvance(static_cast<ImWchar>(c)) : font->FallbackAdvanceX) *
-            scale;
+  for (const LaidOut& character : LayOut(font, pixels, text, x, y)) {
+    if (!character.inked) continue;
+    left = inked ? std::min(left, character.x0) : character.x0;
+    top = inked ? std::min(top, character.y0) : character.y0;
+    right = inked ? std::max(right, character.x1) : character.x1;
+    bottom = inked ? std::max(bottom, character.y1) : character.y1;
+    inked = true;
   }
   if (!inked) return Rect{x, y, 0.0f, 0.0f};
   return Rect{left, top, right - left, bottom - top};
@@ -89,68 +109,71 @@ TextCut CutText(const ImFont* font, float pixels, const std::string& text, float
                 const Rect& clip) {
   TextCut cut;
   cut.linePixels = pixels;
+  const std::vector<LaidOut> characters = LayOut(font, pixels, text, x, y);
+  for (const LaidOut& character : characters) cut.characters += character.counted ? 1 : 0;
+  // Without a font nothing can be measured: all of it shows.
+  if (!font || font->FontSize <= 0.0f) {
+    cut.shown = text;
+    cut.shownCharacters = cut.characters;
+    return cut;
+  }
   const float right = clip.x + clip.width;
   const float bottom = clip.y + clip.height;
-  const float scale = font && font->FontSize > 0.0f ? pixels / font->FontSize : 0.0f;
-  float penX = x;
-  float lineTop = y;
-  int line = 1;
-  // Where each line's letters put ink: the empty strip under them may fall
-  // past the bottom edge and the line still shows whole.
-  const std::vector<ImVec2> ink = LineInk(font, scale, text);
-  // Whether the line being laid out lies wholly inside the box, top to
-  // bottom, by its ink (by its box when it has none); a line the bottom
-  // edge cuts is noted once.
-  const auto lineInside = [&] {
-    const ImVec2 lineInk = ink[static_cast<std::size_t>(line - 1)];
-    const bool inked = lineInk.y > lineInk.x;
-    const float inkTop = lineTop + (inked ? lineInk.x : 0.0f);
-    const float inkBottom = lineTop + (inked ? lineInk.y : pixels);
-    const bool inside = inkTop + kSlack >= clip.y && inkBottom <= bottom + kSlack;
-    if (!inside && cut.partLine == 0 && inkTop < bottom && inkBottom > bottom) {
-      cut.partLine = line;
-      cut.partPixels = bottom - lineTop;
+  const float top = std::trunc(y);
+  std::size_t first = 0;
+  while (first < characters.size()) {
+    const int line = characters[first].line;
+    std::size_t last = first;
+    while (last < characters.size() && characters[last].line == line) ++last;
+    // The line shows when its letters' ink lies inside from top to bottom
+    // (its box, when it has none): the empty strip under them may fall past
+    // the edge. A line the bottom edge cuts through is noted once.
+    float inkTop = top + static_cast<float>(line) * pixels;
+    float inkBottom = inkTop + pixels;
+    bool inked = false;
+    for (std::size_t i = first; i < last; ++i) {
+      if (!characters[i].inked) continue;
+      inkTop = inked ? std::min(inkTop, characters[i].y0) : characters[i].y0;
+      inkBottom = inked ? std::max(inkBottom, characters[i].y1) : characters[i].y1;
+      inked = true;
     }
-    return inside;
-  };
-  bool inside = lineInside();
-  // Characters past the right edge of a line, up to its end, do not show.
-  bool pastEdge = false;
-  const char* at = text.data();
-  const char* const end = at + text.size();
-  while (at < end) {
-    const char* const start = at;
-    unsigned int c = 0;
-    if (!host::NextCharacterAsDrawn(at, end, c)) break;
-    if (c == '\n') {
-      ++line;
-      lineTop += pixels;
-      penX = x;
-      pastEdge = false;
-      inside = lineInside();
-      if (inside) cut.shown += '\n';
+    if (!Inside(inkTop, inkBottom, clip.y, bottom)) {
+      if (cut.partLine == 0 && inkTop < bottom && inkBottom > bottom) {
+        cut.partLine = line + 1;
+        cut.partPixels = bottom - (top + static_cast<float>(line) * pixels);
+      }
+      first = last;
       continue;
     }
-    // Dear ImGui skips a carriage return.
-    if (c == '\r') continue;
-    ++cut.characters;
-    float advance = 0.0f;
-    if (font) {
-      advance =
-          (c <= 0xFFFF ? font->GetCharAdvance(static_cast<ImWchar>(c)) : font->FallbackAdvanceX) *
-          scale;
+    // Of a line that shows, the longest run of characters each drawn wholly
+    // between the left and right edges; the characters either side of it
+    // reach past an edge. A blank is judged by the cell it takes.
+    std::size_t runBegin = first, runEnd = first, bestBegin = first, bestEnd = first;
+    int runCount = 0, bestCount = 0;
+    for (std::size_t i = first; i < last; ++i) {
+      if (!Inside(characters[i].x0, characters[i].x1, clip.x, right)) {
+        runBegin = runEnd = i + 1;
+        runCount = 0;
+        continue;
+      }
+      runEnd = i + 1;
+      runCount += characters[i].counted ? 1 : 0;
+      if (runCount > bestCount) {
+        bestBegin = runBegin;
+        bestEnd = runEnd;
+        bestCount = runCount;
+      }
     }
-    penX += advance;
-    if (!font ||
-        (inside && !pastEdge && penX <= right + kSlack && penX - advance + kSlack >= clip.x)) {
-      cut.shown.append(start, static_cast<std::size_t>(at - start));
-      ++cut.shownCharacters;
-    } else if (penX > right + kSlack) {
-      pastEdge = true;
+    if (bestCount > 0) {
+      const std::size_t from = characters[bestBegin].begin;
+      const std::size_t to = characters[bestEnd - 1].end;
+      if (!cut.shown.empty()) cut.shown += '\n';
+      cut.shown.append(text, from, to - from);
+      cut.shownCharacters += bestCount;
+      cut.parts.push_back(TextCut::Part{line + 1, from, to});
     }
+    first = last;
   }
-  // A break whose line does not show is not part of what shows.
-  while (!cut.shown.empty() && cut.shown.back() == '\n') cut.shown.pop_back();
   return cut;
 }
 
