@@ -193,10 +193,12 @@ TEST_F(BackdropTest, OverABackdropNobodyChoseNoVerdictIsGiven) {
         << timeline;
     const std::string transcript = transcript_.str();
     EXPECT_EQ(transcript.find("hardToRead") != std::string::npos, chosen) << transcript;
-    if (chosen) EXPECT_NE(transcript.find("\"hardToRead\": true"), std::string::npos);
-    EXPECT_NE(transcript_.str().find("\"contrast\": {\"worst\": 1, \"typical\": 1, \"least\": 3"),
+    if (chosen) {
+      EXPECT_NE(transcript.find("\"hardToRead\": true"), std::string::npos);
+    }
+    EXPECT_NE(transcript.find("\"contrast\": {\"worst\": 1, \"typical\": 1, \"least\": 3"),
               std::string::npos)
-        << transcript_.str();
+        << transcript;
   }
 }
 
