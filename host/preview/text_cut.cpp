@@ -27,14 +27,15 @@ struct LaidOut {
   float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
 };
 
-// `text` drawn in `font` at `pixels` a line from (`x`, `y`): the corner cut
-// toward zero to whole pixels, as the renderer cuts it, each line from the
-// same left edge, each character by its glyph's advance. Dear ImGui skips a
-// carriage return, and draws a character it has no glyph for (a NUL among
-// them) as the fallback glyph.
-std::vector<LaidOut> LayOut(const ImFont* font, float pixels, const std::string& text, float x,
-                            float y) {
-  std::vector<LaidOut> characters;
+// Calls `visit` with each character of `text` drawn in `font` at `pixels` a
+// line from (`x`, `y`), one at a time (a text may be megabytes long): the
+// corner cut toward zero to whole pixels, as the renderer cuts it, each line
+// from the same left edge, each character by its glyph's advance. Dear
+// ImGui skips a carriage return, and draws a character it has no glyph for
+// (a NUL among them) as the fallback glyph.
+template <typename Visit>
+void LayOut(const ImFont* font, float pixels, const std::string& text, float x, float y,
+            Visit&& visit) {
   const float scale = font && font->FontSize > 0.0f ? pixels / font->FontSize : 0.0f;
   const float left = std::trunc(x);
   float penX = left;
@@ -78,9 +79,8 @@ std::vector<LaidOut> LayOut(const ImFont* font, float pixels, const std::string&
       character.y1 = lineTop + pixels;
     }
     penX += advance;
-    characters.push_back(character);
+    visit(character);
   }
-  return characters;
 }
 
 bool Inside(float from, float to, float low, float high) {
@@ -93,14 +93,14 @@ Rect InkRect(const ImFont* font, float pixels, const std::string& text, float x,
   if (!font || font->FontSize <= 0.0f) return Rect{x, y, 0.0f, 0.0f};
   float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
   bool inked = false;
-  for (const LaidOut& character : LayOut(font, pixels, text, x, y)) {
-    if (!character.inked) continue;
+  LayOut(font, pixels, text, x, y, [&](const LaidOut& character) {
+    if (!character.inked) return;
     left = inked ? std::min(left, character.x0) : character.x0;
     top = inked ? std::min(top, character.y0) : character.y0;
     right = inked ? std::max(right, character.x1) : character.x1;
     bottom = inked ? std::max(bottom, character.y1) : character.y1;
     inked = true;
-  }
+  });
   if (!inked) return Rect{x, y, 0.0f, 0.0f};
   return Rect{left, top, right - left, bottom - top};
 }
@@ -109,10 +109,10 @@ TextCut CutText(const ImFont* font, float pixels, const std::string& text, float
                 const Rect& clip) {
   TextCut cut;
   cut.linePixels = pixels;
-  const std::vector<LaidOut> characters = LayOut(font, pixels, text, x, y);
-  for (const LaidOut& character : characters) cut.characters += character.counted ? 1 : 0;
   // Without a font nothing can be measured: all of it shows.
   if (!font || font->FontSize <= 0.0f) {
+    LayOut(font, pixels, text, x, y,
+           [&](const LaidOut& character) { cut.characters += character.counted ? 1 : 0; });
     cut.shown = text;
     cut.shownCharacters = cut.characters;
     return cut;
@@ -120,60 +120,68 @@ TextCut CutText(const ImFont* font, float pixels, const std::string& text, float
   const float right = clip.x + clip.width;
   const float bottom = clip.y + clip.height;
   const float top = std::trunc(y);
-  std::size_t first = 0;
-  while (first < characters.size()) {
-    const int line = characters[first].line;
-    std::size_t last = first;
-    while (last < characters.size() && characters[last].line == line) ++last;
-    // The line shows when its letters' ink lies inside from top to bottom
-    // (its box, when it has none): the empty strip under them may fall past
-    // the edge. A line the bottom edge cuts through is noted once.
-    float inkTop = top + static_cast<float>(line) * pixels;
-    float inkBottom = inkTop + pixels;
-    bool inked = false;
-    for (std::size_t i = first; i < last; ++i) {
-      if (!characters[i].inked) continue;
-      inkTop = inked ? std::min(inkTop, characters[i].y0) : characters[i].y0;
-      inkBottom = inked ? std::max(inkBottom, characters[i].y1) : characters[i].y1;
-      inked = true;
+  // Each line's ink, top and bottom; its box for a line with none.
+  std::vector<ImVec2> lineInk;
+  std::vector<bool> inked;
+  LayOut(font, pixels, text, x, y, [&](const LaidOut& character) {
+    cut.characters += character.counted ? 1 : 0;
+    const auto line = static_cast<std::size_t>(character.line);
+    while (lineInk.size() <= line) {
+      const float lineTop = top + static_cast<float>(lineInk.size()) * pixels;
+      lineInk.emplace_back(lineTop, lineTop + pixels);
+      inked.push_back(false);
     }
-    if (!Inside(inkTop, inkBottom, clip.y, bottom)) {
-      if (cut.partLine == 0 && inkTop < bottom && inkBottom > bottom) {
-        cut.partLine = line + 1;
-        cut.partPixels = bottom - (top + static_cast<float>(line) * pixels);
-      }
-      first = last;
-      continue;
+    if (!character.inked) return;
+    ImVec2& ink = lineInk[line];
+    ink = inked[line] ? ImVec2(std::min(ink.x, character.y0), std::max(ink.y, character.y1))
+                      : ImVec2(character.y0, character.y1);
+    inked[line] = true;
+  });
+  // A line shows when its letters' ink lies inside from top to bottom (its
+  // box, when it has none): the empty strip under them may fall past the
+  // edge. A line the bottom edge cuts through is noted once.
+  std::vector<bool> lineShows(lineInk.size(), false);
+  for (std::size_t line = 0; line < lineInk.size(); ++line) {
+    const ImVec2 ink = lineInk[line];
+    lineShows[line] = Inside(ink.x, ink.y, clip.y, bottom);
+    if (!lineShows[line] && cut.partLine == 0 && ink.x < bottom && ink.y > bottom) {
+      cut.partLine = static_cast<int>(line) + 1;
+      cut.partPixels = bottom - (top + static_cast<float>(line) * pixels);
     }
-    // Of a line that shows, the longest run of characters each drawn wholly
-    // between the left and right edges; the characters either side of it
-    // reach past an edge. A blank is judged by the cell it takes.
-    std::size_t runBegin = first, runEnd = first, bestBegin = first, bestEnd = first;
-    int runCount = 0, bestCount = 0;
-    for (std::size_t i = first; i < last; ++i) {
-      if (!Inside(characters[i].x0, characters[i].x1, clip.x, right)) {
-        runBegin = runEnd = i + 1;
-        runCount = 0;
-        continue;
-      }
-      runEnd = i + 1;
-      runCount += characters[i].counted ? 1 : 0;
-      if (runCount > bestCount) {
-        bestBegin = runBegin;
-        bestEnd = runEnd;
-        bestCount = runCount;
-      }
-    }
-    if (bestCount > 0) {
-      const std::size_t from = characters[bestBegin].begin;
-      const std::size_t to = characters[bestEnd - 1].end;
-      if (!cut.shown.empty()) cut.shown += '\n';
-      cut.shown.append(text, from, to - from);
-      cut.shownCharacters += bestCount;
-      cut.parts.push_back(TextCut::Part{line + 1, from, to});
-    }
-    first = last;
   }
+  // Of a line that shows, the longest run of characters each drawn wholly
+  // between the left and right edges; the characters either side of it
+  // reach past an edge. A blank is judged by the cell it takes.
+  struct Run {
+    std::size_t begin = 0, end = 0;
+    int count = 0;
+  };
+  Run run, best;
+  int line = -1;
+  const auto keepBest = [&] {
+    if (best.count == 0) return;
+    if (!cut.shown.empty()) cut.shown += '\n';
+    cut.shown.append(text, best.begin, best.end - best.begin);
+    cut.shownCharacters += best.count;
+    cut.parts.push_back(TextCut::Part{line + 1, best.begin, best.end});
+  };
+  LayOut(font, pixels, text, x, y, [&](const LaidOut& character) {
+    if (character.line != line) {
+      keepBest();
+      line = character.line;
+      run = best = Run{};
+    }
+    if (!lineShows[static_cast<std::size_t>(line)]) return;
+    if (!Inside(character.x0, character.x1, clip.x, right)) {
+      run = Run{};
+      return;
+    }
+    if (run.count == 0 && run.end == 0) run.begin = character.begin;
+    run.end = character.end;
+    run.count += character.counted ? 1 : 0;
+    if (run.count > best.count) best = run;
+  });
+  keepBest();
   return cut;
 }
 
