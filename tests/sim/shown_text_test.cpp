@@ -22,6 +22,7 @@
 #include "scenario.h"
 #include "sim_harness.h"
 #include "text_cut.h"
+#include "timeline.h"
 
 namespace {
 
@@ -83,6 +84,9 @@ TEST(ShownTextTest, ACutReminderQuotesWhatThePictureShows) {
     options.configFile = folder.Path() / "config.cfg";
     host::SimulatedHost host(options);
     sim::Runner runner(host, folder.Path());
+    std::ostringstream timeline;
+    sim::TimelinePrinter printer(timeline);
+    runner.AddObserver(printer);
     std::istringstream steps(c.settings + "> goal_messages \"" + c.text +
                              "\"\nstate mode online\nwait 1.5\nevent countdown\nwait 1\n"
                              "event goal\nwait 0.25\n");
@@ -97,6 +101,10 @@ TEST(ShownTextTest, ACutReminderQuotesWhatThePictureShows) {
     EXPECT_EQ(row.shows, c.shows);
     EXPECT_EQ(row.cutCharacters, c.cutOff);
     ASSERT_TRUE(runner.Finish(error)) << error;
+    // The timeline's sight line quotes the same part.
+    const std::string quote =
+        " of it shows, " + (c.shows.empty() ? "" : "\"" + c.shows + "\", ") + "still showing";
+    EXPECT_NE(timeline.str().find(quote), std::string::npos) << timeline.str();
   }
 }
 
