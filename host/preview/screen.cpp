@@ -93,7 +93,7 @@ void SetShownPart(VisibleMessage& message, Vector2 screen, const Rect* window, c
       message.cut = "outside its window";
       return;
     }
-    if (!inkInside(VisibleArea(screen, window))) {
+    if (!SameArea(message.shown, onScreen) && !inkInside(*window)) {
       message.cut = "cut at the overlay's edge: the overlay never reaches past the screen";
       return;
     }

@@ -49,6 +49,7 @@ TEST(ShownTextTest, ACutReminderQuotesWhatThePictureShows) {
     std::string text;
     std::string shows;
     int cutOff;
+    const char* why = "cut at the overlay's edge: the overlay never reaches past the screen";
   };
   const Case cases[] = {
       {"wider than a 2560x1440 screen, centred: cut by the screen at the left and the window at "
@@ -64,17 +65,18 @@ TEST(ShownTextTest, ACutReminderQuotesWhatThePictureShows) {
        kStretch, "Stretch your hamstrings for thirty seco", 4},
       {"the same by Default, cut by the screen at both sides",
        "> display_message_method Default\n> message_scale 7\n", kStretch,
-       "retch your hamstrings for thirty second", 4},
+       "retch your hamstrings for thirty second", 4, "cut at the screen's edge"},
       {"half past the left edge: cut by the screen alone",
        "> display_message_method NewDefault\n> message_scale 5\n> message_position_x 0\n", kStretch,
-       "gs for thirty seconds!", 21},
+       "gs for thirty seconds!", 21, "cut at the screen's edge"},
       {"letters the overlay draws as ?, past the right edge",
        "> display_message_method NewDefault\n> message_scale 5\n> message_anchor_x 0\n"
        "> message_position_x 0.9\n",
-       "\xD0\x92\xD1\x8B\xD0\xBF\xD0\xB5\xD0\xB9 \xD0\xB2\xD0\xBE\xD0\xB4\xD1\x8B!", "????? ", 5},
+       "\xD0\x92\xD1\x8B\xD0\xBF\xD0\xB5\xD0\xB9 \xD0\xB2\xD0\xBE\xD0\xB4\xD1\x8B!", "????? ", 5,
+       "cut at the screen's edge"},
       {"a window past the bottom: the line whose ink is cut does not show",
        "> display_message_method NewDefault\n> message_position_y 1\n> message_anchor_y 0.5\n",
-       "Drink some water!", "", 17},
+       "Drink some water!", "", 17, "cut at the screen's edge"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,9 +103,10 @@ TEST(ShownTextTest, ACutReminderQuotesWhatThePictureShows) {
     EXPECT_EQ(row.shows, c.shows);
     EXPECT_EQ(row.cutCharacters, c.cutOff);
     ASSERT_TRUE(runner.Finish(error)) << error;
-    // The timeline's sight line quotes the same part.
+    // The timeline's sight line says why, and quotes the same part.
     const std::string quote =
         " of it shows, " + (c.shows.empty() ? "" : "\"" + c.shows + "\", ") + "still showing";
+    EXPECT_NE(timeline.str().find(std::string(c.why) + ": ("), std::string::npos) << timeline.str();
     EXPECT_NE(timeline.str().find(quote), std::string::npos) << timeline.str();
   }
 }
