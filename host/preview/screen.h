@@ -56,8 +56,9 @@ struct VisibleMessage {
   // empty when the whole text shows.
   Rect shown;
   std::string cut;
-  // On the screen or in the overlay's window, cut: the characters wholly in
-  // `shown`, as drawn.
+  // On the screen or in the overlay's window, cut: the characters whose ink
+  // lies wholly in what shows (the screen, and the window's clip within
+  // it), as drawn.
   std::string shownText;
   // `drawn` for a line of text to repeat: each control character (ESC, BEL,
   // any below a blank but a line break, DEL, U+0080 to U+009F) kept as
