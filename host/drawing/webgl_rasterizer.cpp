@@ -75,8 +75,6 @@ void OffscreenRasterizer::SetBackdropPicture(std::shared_ptr<const Image> pictur
   state_->backdrop = std::move(picture);
 }
 
-
-
 OffscreenRasterizer::OffscreenRasterizer() = default;
 OffscreenRasterizer::~OffscreenRasterizer() {
   if (!state_) return;
@@ -196,8 +194,9 @@ bool OffscreenRasterizer::Show(ImDrawData* drawData, const TextureTable& texture
       const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 4u;
       std::vector<std::uint8_t> bottomUp(picture.rgba.size());
       for (int row = 0; row < picture.height; ++row) {
-        std::copy_n(picture.rgba.data() + static_cast<std::size_t>(row) * rowBytes, rowBytes,
-                    bottomUp.data() + static_cast<std::size_t>(picture.height - 1 - row) * rowBytes);
+        std::copy_n(
+            picture.rgba.data() + static_cast<std::size_t>(row) * rowBytes, rowBytes,
+            bottomUp.data() + static_cast<std::size_t>(picture.height - 1 - row) * rowBytes);
       }
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.width, picture.height, 0, GL_RGBA,
                    GL_UNSIGNED_BYTE, bottomUp.data());
