@@ -148,7 +148,6 @@ int Correct8(int value, Fixed gamma) {
   return static_cast<int>(std::floor(255 * std::pow(value / 255.0, gamma * 1e-5) + 0.5));
 }
 
-
 // 16-bit samples to linear light, as libpng's png_build_16bit_table does
 // it: with an sBIT chunk only a sample's significant bits count.
 std::vector<std::uint16_t> LinearTable(Fixed fileGamma, int significantBits, unsigned& shift) {
@@ -239,6 +238,30 @@ int JpegComponents(const std::uint8_t* bytes, std::size_t size) {
   return 0;
 }
 
+// stb_image 2.27 builds a Huffman table of as many codes as the table's
+// counts add up to, into room for 256, and writes past it when they add up
+// to more. Every place it could take for a table is checked the way it
+// reads one: each FF C4 and the tables after it, bytes past the end read
+// as zero.
+bool JpegHuffmanTablesFit(const std::uint8_t* bytes, std::size_t size) {
+  const auto byte = [bytes, size](std::size_t at) -> unsigned {
+    return at < size ? bytes[at] : 0u;
+  };
+  for (std::size_t marker = 0; marker + 1 < size; ++marker) {
+    if (bytes[marker] != 0xFF || bytes[marker + 1] != 0xC4) continue;
+    long left = static_cast<long>((byte(marker + 2) << 8) | byte(marker + 3)) - 2;
+    std::size_t at = marker + 4;
+    while (left > 0 && at < size) {
+      unsigned codes = 0;
+      for (std::size_t i = 1; i <= 16; ++i) codes += byte(at + i);
+      if (codes > 256) return false;
+      left -= 17 + static_cast<long>(codes);
+      at += 17 + codes;
+    }
+  }
+  return true;
+}
+
 std::string Damaged(const char* format) {
   return std::string("the ") + format +
          " picture is damaged or cut short (stb_image: " + stbi_failure_reason() + ")";
@@ -259,6 +282,12 @@ bool DecodePagePicture(const std::uint8_t* bytes, std::size_t size, Picture& pic
     why = "it is not a PNG or JPEG picture";
     return false;
   }
+  const bool png = std::strcmp(format, "PNG") == 0;
+  // Before stb_image reads anything: its header reader builds the tables too.
+  if (!png && !JpegHuffmanTablesFit(bytes, size)) {
+    why = "the JPEG picture is damaged or cut short (stb_image: bad DHT header)";
+    return false;
+  }
   const int length = static_cast<int>(size);
   int width = 0;
   int height = 0;
@@ -275,7 +304,6 @@ bool DecodePagePicture(const std::uint8_t* bytes, std::size_t size, Picture& pic
           " pixels a side and " + std::to_string(limits.pixels) + " pixels in all";
     return false;
   }
-  const bool png = std::strcmp(format, "PNG") == 0;
   if (!png && JpegComponents(bytes, size) == 4) {
     why = kCmykJpegRefusal;
     return false;
