@@ -175,8 +175,9 @@ Bytes PartialAlphas() {
   return alphas;
 }
 
-// A JPEG as libjpeg writes it from `components` channels.
-Bytes WriteJpeg(J_COLOR_SPACE space, int components) {
+// A JPEG as libjpeg writes it from `components` channels; colour at half
+// resolution both ways (4:2:0, libjpeg's default) unless `fullColour`.
+Bytes WriteJpeg(J_COLOR_SPACE space, int components, bool fullColour = false) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -190,6 +191,10 @@ Bytes WriteJpeg(J_COLOR_SPACE space, int components) {
   info.in_color_space = space;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 90, TRUE);
+  if (fullColour) {
+    info.comp_info[0].h_samp_factor = 1;
+    info.comp_info[0].v_samp_factor = 1;
+  }
   jpeg_start_compress(&info, TRUE);
   Bytes row(static_cast<std::size_t>(kWidth * components));
   while (info.next_scanline < info.image_height) {
@@ -214,6 +219,7 @@ Bytes WriteJpeg(J_COLOR_SPACE space, int components) {
 struct Fixture {
   const char* name;
   Bytes file;
+  int tolerance = 1;  // levels a channel
 };
 
 std::vector<Fixture> Fixtures() {
@@ -291,7 +297,12 @@ std::vector<Fixture> Fixtures() {
   f.colourType = PNG_COLOR_TYPE_GRAY;
   add("grey, 16-bit, interlaced, sRGB", f);
   fixtures.push_back({"JPEG, grey", WriteJpeg(JCS_GRAYSCALE, 1)});
-  fixtures.push_back({"JPEG, YCbCr", WriteJpeg(JCS_RGB, 3)});
+  fixtures.push_back({"JPEG, YCbCr 4:4:4", WriteJpeg(JCS_RGB, 3, true)});
+  // Colour at half resolution is brought back to full by each decoder's own
+  // upsampling: libjpeg-turbo rounds alternate pixels down, stb_image none,
+  // so a chroma value can differ by one and, through the conversion to RGB
+  // (Cr weighs 1.402, Cb 1.772), a channel by two.
+  fixtures.push_back({"JPEG, YCbCr 4:2:0", WriteJpeg(JCS_RGB, 3), 2});
   return fixtures;
 }
 
@@ -335,9 +346,10 @@ TEST(PictureReaders, ThePageGivesTheProgramsPixels) {
         at = i;
       }
     }
-    EXPECT_LE(largest, 1) << "pixel " << at / 3 << ", channel " << at % 3 << ": the page gives "
-                          << int{page.picture.rgb[at]} << ", the program "
-                          << int{program.picture.rgb[at]};
+    EXPECT_LE(largest, fixture.tolerance)
+        << "pixel " << at / 3 << ", channel " << at % 3 << ": the page gives "
+        << int{page.picture.rgb[at]} << ", the program " << int{program.picture.rgb[at]};
+    std::printf("  %-45s %d level(s) at most\n", fixture.name, largest);
     if (largest > worst) {
       worst = largest;
       worstAt = fixture.name;
@@ -367,6 +379,45 @@ TEST(PictureReaders, GammaAndTransparencyAsLibpngReadsThem) {
       ASSERT_TRUE(read.read) << read.why;
       EXPECT_NEAR(read.picture.rgb[0], c.expected, 1);
     }
+  }
+}
+
+// Files that would lead stb_image 2.27 astray are refused before it reads
+// them: a Huffman table whose counts add up to more than its 256 codes,
+// which it writes past, and a chunk longer than the file, for which it makes
+// room before it finds the file shorter. The program refuses them too.
+TEST(PictureReaders, ThePageRefusesFilesThatLeadStbImageAstray) {
+  Bytes huffman = WriteJpeg(JCS_GRAYSCALE, 1);
+  std::size_t table = 0;
+  for (std::size_t i = 0; i + 1 < huffman.size() && table == 0; ++i) {
+    if (huffman[i] == 0xFF && huffman[i + 1] == 0xC4) table = i;
+  }
+  ASSERT_NE(table, 0u);
+  // Marker (2), length (2), class and number (1), then sixteen counts.
+  for (std::size_t i = 0; i < 16; ++i) huffman[table + 5 + i] = 17;
+
+  Bytes longChunk = OnePixelPng(PNG_COLOR_TYPE_GRAY, 0, {64});
+  // The signature (8) and IHDR (25), then IDAT's length.
+  ASSERT_EQ(std::string(longChunk.begin() + 37, longChunk.begin() + 41), "IDAT");
+  longChunk[33] = 0x3F;
+
+  struct Case {
+    const char* name;
+    const Bytes& file;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a Huffman table of 272 codes", huffman,
+       "the JPEG picture is damaged or cut short (stb_image: bad DHT header)"},
+      {"an IDAT chunk of a gigabyte in a file of 70 bytes", longChunk,
+       "the PNG picture is damaged or cut short (a chunk runs past the end of the file)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Read page = Page(c.file);
+    EXPECT_FALSE(page.read);
+    EXPECT_EQ(page.why, c.why);
+    EXPECT_FALSE(Program(c.file).read);
   }
 }
 

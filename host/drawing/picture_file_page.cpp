@@ -211,6 +211,20 @@ void ToLinear(const std::uint16_t* samples, std::size_t pixels, const PngColour&
   }
 }
 
+// Whether every chunk, to IEND, lies within the file. stb_image makes room
+// for an IDAT chunk as long as it says it is before it finds the file
+// shorter: a few hundred bytes can ask for a gigabyte.
+bool PngChunksFit(const std::uint8_t* bytes, std::size_t size) {
+  std::size_t at = 8;
+  while (size - at >= 12) {
+    const std::uint32_t length = Big32(bytes + at);
+    if (length > size - at - 12) return false;
+    if (std::memcmp(bytes + at + 4, "IEND", 4) == 0) return true;
+    at += 12u + length;
+  }
+  return size == at;
+}
+
 // --- JPEG ---------------------------------------------------------------------
 
 // The number of components the frame header declares, 0 if none is found
@@ -306,6 +320,10 @@ bool DecodePagePicture(const std::uint8_t* bytes, std::size_t size, Picture& pic
   }
   if (!png && JpegComponents(bytes, size) == 4) {
     why = kCmykJpegRefusal;
+    return false;
+  }
+  if (png && !PngChunksFit(bytes, size)) {
+    why = "the PNG picture is damaged or cut short (a chunk runs past the end of the file)";
     return false;
   }
   const PngColour colour = png ? ReadPngColour(bytes, size) : PngColour{};
