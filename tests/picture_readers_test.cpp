@@ -299,9 +299,10 @@ std::vector<Fixture> Fixtures() {
   fixtures.push_back({"JPEG, grey", WriteJpeg(JCS_GRAYSCALE, 1)});
   fixtures.push_back({"JPEG, YCbCr 4:4:4", WriteJpeg(JCS_RGB, 3, true)});
   // Colour at half resolution is brought back to full by each decoder's own
-  // upsampling: libjpeg-turbo rounds alternate pixels down, stb_image none,
-  // so a chroma value can differ by one and, through the conversion to RGB
-  // (Cr weighs 1.402, Cb 1.772), a channel by two.
+  // upsampling: libjpeg-turbo rounds every other pixel's halves down,
+  // stb_image rounds every half up, so a chroma value can differ by one and,
+  // through the conversion to RGB (Cr weighs 1.402, Cb 1.772), a channel by
+  // two.
   fixtures.push_back({"JPEG, YCbCr 4:2:0", WriteJpeg(JCS_RGB, 3), 2});
   return fixtures;
 }
