@@ -177,7 +177,8 @@ Bytes PartialAlphas() {
 
 // A JPEG as libjpeg writes it from `components` channels; colour at half
 // resolution both ways (4:2:0, libjpeg's default) unless `fullColour`.
-Bytes WriteJpeg(J_COLOR_SPACE space, int components, bool fullColour = false) {
+Bytes WriteJpeg(J_COLOR_SPACE space, int components, bool fullColour = false,
+                bool progressive = false) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -195,6 +196,7 @@ Bytes WriteJpeg(J_COLOR_SPACE space, int components, bool fullColour = false) {
     info.comp_info[0].h_samp_factor = 1;
     info.comp_info[0].v_samp_factor = 1;
   }
+  if (progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   Bytes row(static_cast<std::size_t>(kWidth * components));
   while (info.next_scanline < info.image_height) {
@@ -298,6 +300,7 @@ std::vector<Fixture> Fixtures() {
   add("grey, 16-bit, interlaced, sRGB", f);
   fixtures.push_back({"JPEG, grey", WriteJpeg(JCS_GRAYSCALE, 1)});
   fixtures.push_back({"JPEG, YCbCr 4:4:4", WriteJpeg(JCS_RGB, 3, true)});
+  fixtures.push_back({"JPEG, YCbCr 4:4:4, progressive", WriteJpeg(JCS_RGB, 3, true, true)});
   // Colour at half resolution is brought back to full by each decoder's own
   // upsampling: libjpeg-turbo rounds every other pixel's halves down,
   // stb_image rounds every half up, so a chroma value can differ by one and,
@@ -385,8 +388,9 @@ TEST(PictureReaders, GammaAndTransparencyAsLibpngReadsThem) {
 
 // Files that would lead stb_image 2.27 astray are refused before it reads
 // them: a Huffman table whose counts add up to more than its 256 codes,
-// which it writes past, and a chunk longer than the file, for which it makes
-// room before it finds the file shorter. The program refuses them too.
+// which it writes past; a scan using a table never defined; and a chunk
+// longer than the file, for which it makes room before it finds the file
+// shorter. The program refuses them too.
 TEST(PictureReaders, ThePageRefusesFilesThatLeadStbImageAstray) {
   Bytes huffman = WriteJpeg(JCS_GRAYSCALE, 1);
   std::size_t table = 0;
@@ -396,6 +400,19 @@ TEST(PictureReaders, ThePageRefusesFilesThatLeadStbImageAstray) {
   ASSERT_NE(table, 0u);
   // Marker (2), length (2), class and number (1), then sixteen counts.
   for (std::size_t i = 0; i < 16; ++i) huffman[table + 5 + i] = 17;
+
+  // The first scan's first component takes its AC codes from table 3,
+  // which the file never defines: stb_image would read them from memory it
+  // never wrote.
+  Bytes undefinedTable = WriteJpeg(JCS_GRAYSCALE, 1);
+  std::size_t scan = 0;
+  for (std::size_t i = 0; i + 1 < undefinedTable.size() && scan == 0; ++i) {
+    if (undefinedTable[i] == 0xFF && undefinedTable[i + 1] == 0xDA) scan = i;
+  }
+  ASSERT_NE(scan, 0u);
+  // Marker (2), length (2), components (1), the first one's number (1), then
+  // its DC and AC tables.
+  undefinedTable[scan + 6] = 0x03;
 
   Bytes longChunk = OnePixelPng(PNG_COLOR_TYPE_GRAY, 0, {64});
   // The signature (8) and IHDR (25), then IDAT's length.
@@ -410,6 +427,8 @@ TEST(PictureReaders, ThePageRefusesFilesThatLeadStbImageAstray) {
   const Case cases[] = {
       {"a Huffman table of 272 codes", huffman,
        "the JPEG picture is damaged or cut short (stb_image: bad DHT header)"},
+      {"a scan whose Huffman table is never defined", undefinedTable,
+       "the JPEG picture is damaged or cut short (a scan uses a Huffman table it never defines)"},
       {"an IDAT chunk of a gigabyte in a file of 70 bytes", longChunk,
        "the PNG picture is damaged or cut short (a chunk runs past the end of the file)"},
   };

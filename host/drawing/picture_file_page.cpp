@@ -276,6 +276,56 @@ bool JpegHuffmanTablesFit(const std::uint8_t* bytes, std::size_t size) {
   return true;
 }
 
+// stb_image decodes a scan with whichever Huffman tables its components
+// name, and one the file never defined is memory it never wrote: it reads
+// symbols out of it and indexes with them. libjpeg refuses such a scan.
+// Tables are defined in file order, and scans may come between them.
+bool JpegScansUseDefinedTables(const std::uint8_t* bytes, std::size_t size) {
+  bool defined[2][4] = {};  // [DC or AC][table]
+  std::size_t at = 2;
+  while (at + 4 <= size) {
+    if (bytes[at] != 0xFF) {  // the coded data of a scan, up to its next marker
+      ++at;
+      continue;
+    }
+    const std::uint8_t marker = bytes[at + 1];
+    if (marker == 0xFF || marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+      at += marker == 0xFF ? 1 : 2;
+      continue;
+    }
+    if (marker == 0xD9) break;
+    const std::size_t length = (std::size_t{bytes[at + 2]} << 8) | bytes[at + 3];
+    const std::uint8_t* segment = bytes + at + 4;
+    const std::size_t segmentSize = std::min(length >= 2 ? length - 2 : 0, size - at - 4);
+    if (marker == 0xC4) {
+      for (std::size_t p = 0; p + 17 <= segmentSize;) {
+        const unsigned kind = segment[p] >> 4;
+        const unsigned table = segment[p] & 15u;
+        if (kind <= 1 && table <= 3) defined[kind][table] = true;
+        std::size_t codes = 0;
+        for (std::size_t i = 1; i <= 16; ++i) codes += segment[p + i];
+        p += 17 + codes;
+      }
+    } else if (marker == 0xDA && segmentSize >= 1) {
+      const std::size_t components = segment[0];
+      if (segmentSize < 1 + components * 2 + 3) return false;
+      const unsigned first = segment[1 + components * 2];
+      const unsigned last = segment[2 + components * 2];
+      const unsigned high = segment[3 + components * 2] >> 4;
+      for (std::size_t c = 0; c < components; ++c) {
+        const unsigned tables = segment[2 + c * 2];
+        const bool usesDc = first == 0 && high == 0;
+        const bool usesAc = last > 0 || first > 0;
+        if (usesDc && ((tables >> 4) > 3 || !defined[0][tables >> 4])) return false;
+        if (usesAc && ((tables & 15u) > 3 || !defined[1][tables & 15u])) return false;
+      }
+    }
+    if (length < 2) break;
+    at += 2 + length;
+  }
+  return true;
+}
+
 std::string Damaged(const char* format) {
   return std::string("the ") + format +
          " picture is damaged or cut short (stb_image: " + stbi_failure_reason() + ")";
@@ -300,6 +350,10 @@ bool DecodePagePicture(const std::uint8_t* bytes, std::size_t size, Picture& pic
   // Before stb_image reads anything: its header reader builds the tables too.
   if (!png && !JpegHuffmanTablesFit(bytes, size)) {
     why = "the JPEG picture is damaged or cut short (stb_image: bad DHT header)";
+    return false;
+  }
+  if (!png && !JpegScansUseDefinedTables(bytes, size)) {
+    why = "the JPEG picture is damaged or cut short (a scan uses a Huffman table it never defines)";
     return false;
   }
   const int length = static_cast<int>(size);
