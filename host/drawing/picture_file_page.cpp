@@ -1,10 +1,13 @@
 // The page's reader of a player's picture, over stb_image, the decoder the
 // page already carries. stb_image decodes the samples; what libpng's
 // simplified reader does with them for the program is done here again, so
-// that both give the same pixels: colours brought from the file's gamma to
-// the screen's with libpng's own tables, then transparency over black by
-// the rule both share (picture_pixels.h). The size the header declares is
-// checked against the limits before a pixel is decoded.
+// that both give the same pixels: with 8 bits a channel, colours brought
+// from the file's gamma to the screen's with libpng's own tables, then
+// transparency over black; with 16, colours to linear light and over black
+// there, then to 8 bits (picture_pixels.h, the rule both share). The size
+// the header declares is checked against the limits before a pixel is
+// decoded, and what would lead stb_image 2.27 astray is refused before it
+// reads the file.
 #include "host/drawing/picture_file_page.h"
 
 #include <stb/stb_image.h>
@@ -72,6 +75,16 @@ bool Significant(Fixed gamma) {
   return gamma < kUnit - kGammaThreshold || gamma > kUnit + kGammaThreshold;
 }
 
+// PNG's checksum of a chunk's type and data.
+std::uint32_t Crc32(const std::uint8_t* bytes, std::size_t size) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= bytes[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
 // What libpng reads from a PNG's chunks before the pixels that bears on
 // their values.
 struct PngColour {
@@ -95,14 +108,7 @@ PngColour ReadPngColour(const std::uint8_t* bytes, std::size_t size) {
     if (length > size - at - 12) break;
     const std::uint8_t* type = bytes + at + 4;
     const std::uint8_t* data = bytes + at + 8;
-    const bool whole = Big32(data + length) == [&] {
-      std::uint32_t crc = 0xFFFFFFFFu;
-      for (std::size_t i = 0; i < length + 4u; ++i) {
-        crc ^= type[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-      }
-      return ~crc;
-    }();
+    const bool whole = Big32(data + length) == Crc32(type, length + 4u);
     if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "PLTE", 4) == 0 ||
         std::memcmp(type, "IEND", 4) == 0) {
       break;
