@@ -3,8 +3,7 @@
 # sanitizers, the fuzzers, mingw-w64 under Wine).
 #
 # The host's own SDK is for the library players install, which only MSVC can
-# link against its pluginsdk.lib: Tallowmere.sln builds that (README,
-# "Building the Windows library"), and scripts/check-host-sdk.sh checks the
+# link against its pluginsdk.lib: Tallowmere.sln builds that (docs/windows-build.md), and scripts/check-host-sdk.sh checks the
 # sources against that SDK on Linux.
 #
 # Sets TALLOWMERE_SDK_INCLUDE_DIRS, TALLOWMERE_SDK_SYSTEM_INCLUDE_DIRS,

@@ -12,7 +12,7 @@
 # (memcheck.scenario.<name>, with the transcript and its frames written).
 # The suite's tests that play the shipped scenarios again in-process run the
 # same code of ours, so memcheck leaves them out (they stay in ci, asan and
-# tsan); TALLOWMERE_MEMCHECK_LEFT_OUT lists them, and the README says why.
+# tsan); TALLOWMERE_MEMCHECK_LEFT_OUT lists them, and docs/testing.md says why.
 include_guard(GLOBAL)
 
 option(TALLOWMERE_MEMCHECK "Add valgrind memcheck tests (label valgrind)" OFF)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the README's pictures, docs/*.png, with the simulated host from the
+# Makes the documentation's pictures, docs/*.png, with the simulated host from the
 # shipped scenarios that docs/pictures.txt names, and copies them into docs/.
 # The test docs_pictures_test (tests/sim/) checks them against what the host
 # draws now, so run this after a change that shows in them and commit them.

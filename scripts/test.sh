@@ -128,7 +128,7 @@ windows() {
 step windows windows
 
 # The plugin's sources compiled and linked against the host's own SDK: needs
-# that SDK, which is not part of this repository (README, "The host's own SDK").
+# that SDK, which is not part of this repository (docs/windows-build.md, "The host's own SDK").
 if [[ -n "${BAKKESMOD_SDK_DIR:-}" ]]; then
   step host-sdk scripts/check-host-sdk.sh "$BAKKESMOD_SDK_DIR"
 else

@@ -1,5 +1,5 @@
 // The host's threading contract: which thread may make which call, as the
-// host enforces it and as the README documents it.
+// host enforces it and as docs/simulated-host.md documents it.
 
 #include "host/threads/thread_contract.h"
 
@@ -161,15 +161,15 @@ TEST(ThreadContract, CallsAreCheckedWhetherOrNotTheLogKeepsThem) {
   }
 }
 
-// The README's table of the host's threads says what the host enforces:
+// The documented table of the host's threads says what the host enforces:
 // every operation of the contract under its own thread, and nothing else.
-TEST(ThreadContract, TheReadmeTableIsTheContract) {
-  std::ifstream readme(std::string(TALLOWMERE_SOURCE_DIR) + "/README.md");
-  ASSERT_TRUE(readme);
+TEST(ThreadContract, TheDocumentedTableIsTheContract) {
+  std::ifstream page(std::string(TALLOWMERE_SOURCE_DIR) + "/docs/simulated-host.md");
+  ASSERT_TRUE(page);
   std::map<std::string, host::HostThread> documented;
   bool inSection = false;
-  for (std::string line; std::getline(readme, line);) {
-    if (line.rfind("#", 0) == 0) inSection = line == "### The host's threads";
+  for (std::string line; std::getline(page, line);) {
+    if (line.rfind("#", 0) == 0) inSection = line == "## The host's threads";
     if (!inSection || line.rfind("| ", 0) != 0) continue;
     const std::string thread = line.substr(2, line.find(' ', 2) - 2);
     if (thread != "game" && thread != "render" && thread != "either") continue;

@@ -24,7 +24,7 @@ struct ThreadRule {
   HostThread thread;
 };
 
-// The whole contract, one row an operation (README, "The host's threads").
+// The whole contract, one row an operation (docs/simulated-host.md, "The host's threads").
 // Every name the host records a call under has its row: where the real
 // host's rule is unknown, the row takes the strict side, the game thread.
 const std::vector<ThreadRule>& ThreadContractTable();

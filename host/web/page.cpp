@@ -531,7 +531,7 @@ EMSCRIPTEN_KEEPALIVE const char* page_preview() {
   }
   const sim::PreviewSummary& summary = run.runner.Summary();
   std::string json = "{\"pictures\":[";
-  // In the order the program's README lists them: the settings page, the
+  // In the order docs/preview.md lists the program's: the settings page, the
   // methods, then the reminders as the table has them.
   std::vector<std::string> pictures;
   std::error_code code;

@@ -83,14 +83,14 @@ mapfile -t named < <(
 )
 expect_listing "$zip" README.txt LICENSE THIRD_PARTY_NOTICES.md Tallowmere.sln Tallowmere.vcxproj HostSdk.props \
   settings/tallowmere.set assets/bell.png "${named[@]}"
-# The site's line, exactly, in README.txt, the README and the workflow's
+# The site's line, exactly, in README.txt, the Windows build's page and the workflow's
 # comment; built that way, warnings are shown but not fatal. Only our
 # workflow's own line turns them into errors.
 site_line='msbuild /m /p:Configuration=Release /p:BakkesModPath=<folder holding bakkesmodsdk> /p:PostBuildEventUseInBuild=false Tallowmere.sln'
 # Each text is read whole before it is searched: `grep -q` stops at its
 # first match, and a writer still piping a long file into it would then die
 # of SIGPIPE and fail the pipeline.
-for place in README.txt README.md .github/workflows/windows.yml; do
+for place in README.txt docs/windows-build.md .github/workflows/windows.yml; do
   if [[ "$place" == README.txt ]]; then text=$(unzip -p "$zip" README.txt); else text=$(<"$repo/$place"); fi
   if grep -qF -- "$site_line" <<<"$text"; then
     echo "source_zip: ok      $place gives the site's msbuild line"

@@ -1,4 +1,4 @@
-// The README's pictures (docs/*.png) are what the simulated host draws now:
+// The documentation's pictures (docs/*.png) are what the simulated host draws now:
 // each shipped scenario docs/pictures.txt names is played again, and its
 // shot compared with the committed picture. scripts/make-docs-pictures.sh
 // makes them afresh.
