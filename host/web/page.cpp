@@ -21,23 +21,32 @@
 #include <string>
 #include <vector>
 
+#include "backdrop.h"
 #include "host/console/config_file.h"
 #include "host/console/line_reader.h"
 #include "host/console/quoted.h"
+#include "host/drawing/cjk.h"
 #include "host/simulated_host.h"
-#include "backdrop.h"
 #include "input_queue.h"
 #include "json_text.h"
 #include "preview_files.h"
 #include "preview_table.h"
+#include "reminder_fonts.h"
 #include "run_heading.h"
 #include "runner.h"
 #include "scenario.h"
+#include "settings_watch.h"
 #include "timeline.h"
 
 // The page's script hears what the settings window copies.
 EM_JS(void, TellPageOfCopy, (const char* text), {
   if (Module.onCopy) Module.onCopy(UTF8ToString(text));
+});
+
+// The page's script hears that the plugin's settings changed (the count of
+// changes so far), after the call that changed them.
+EM_JS(void, TellPageOfSettingsChange, (double changes), {
+  if (Module.onSettingsChange) Module.onSettingsChange(changes);
 });
 
 // Where each call of page_frame spent its time, for the benchmark to say
@@ -72,7 +81,15 @@ struct Session {
   std::vector<sim::Step> pending;
   std::size_t next = 0;
   std::string source;
+  web::SettingsWatch settings;
+  // The reminders, as the settings stand, want the CJK font drawn in
+  // (sim::RemindersNeedCjkFont).
+  bool wantsCjkFont = false;
 };
+
+// --preview's backdrop test card, read at the first preview that needs it
+// (decoding it took a quarter of the page's start) and kept.
+std::shared_ptr<sim::Backdrop> testCard;
 
 // The player's own screenshot, when they gave one: it stays behind the game
 // and the preview's pictures across fresh starts, as --backdrop stays for
@@ -115,6 +132,25 @@ EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
 const char* Answer(std::string text) {
   answer = std::move(text);
   return answer.c_str();
+}
+
+// After anything that may have changed the plugin's settings: the page hears
+// of a change, and whether the reminders now want the CJK font.
+void LookAtSettings(Session& run) {
+  if (!run.settings.Look(run.host.Cvars())) return;
+  run.wantsCjkFont = sim::RemindersNeedCjkFont(run.host);
+  TellPageOfSettingsChange(static_cast<double>(run.settings.Changes()));
+}
+
+bool CjkFontInPlace() {
+  std::error_code ignored;
+  return std::filesystem::is_regular_file(host::kCjkFontFile, ignored);
+}
+
+// The reminders want the CJK font and the page has not put it in place yet:
+// nothing that may draw them is played until it has.
+bool AwaitsCjkFont(const Session& run) {
+  return run.wantsCjkFont && !CjkFontInPlace();
 }
 
 bool MakeContext(std::string& error) {
@@ -240,8 +276,6 @@ EMSCRIPTEN_KEEPALIVE const char* page_start(const char* scenarioPath, const char
   if (!sim::ReadStepBackdrops(scenario, "/page", stepBackdrops, failedLine, error)) {
     return Answer(source + ":" + std::to_string(failedLine) + ": " + error);
   }
-  std::shared_ptr<sim::Backdrop> testCard = sim::Backdrop::TestCard(error);
-  if (!testCard) return Answer(error);
   const std::string config = configPath;
   if (!config.empty()) {
     std::string lines;
@@ -264,7 +298,7 @@ EMSCRIPTEN_KEEPALIVE const char* page_start(const char* scenarioPath, const char
   MapKeys();
   if (!config.empty()) run.runner.StartFrom(config);
   run.runner.SetStepBackdrops(std::move(stepBackdrops));
-  run.runner.SetPreviewBackdrop(std::move(testCard));
+  if (testCard) run.runner.SetPreviewBackdrop(testCard);
   if (playerBackdrop) run.runner.UseBackdrop(playerBackdrop);
   run.timelineText << sim::RunHeading(host::Printable(source), run.host);
   run.source = source;
@@ -281,17 +315,20 @@ EMSCRIPTEN_KEEPALIVE const char* page_start(const char* scenarioPath, const char
     run.failed = true;
     return Answer(source + ":" + std::to_string(run.runner.FailedLine()) + ": " + error);
   }
+  LookAtSettings(run);
   return Answer("");
 }
 
 // Plays the scenario's steps for about `milliseconds`, then answers how
 // many are left (0: it has all been played), or -1 when a step failed
-// (page_failure says why, as the program would).
+// (page_failure says why, as the program would). Stops early, with steps
+// left, when the settings a step made want the CJK font and it is not in
+// place (page_wants_cjk_font): the page fetches it before playing on.
 EMSCRIPTEN_KEEPALIVE int page_play(double milliseconds) {
   if (!session || session->failed) return -1;
   Session& run = *session;
   const double until = emscripten_get_now() + milliseconds;
-  while (run.next < run.pending.size()) {
+  while (run.next < run.pending.size() && !AwaitsCjkFont(run)) {
     sim::Scenario one;
     one.steps.push_back(run.pending[run.next++]);
     std::string error;
@@ -301,6 +338,7 @@ EMSCRIPTEN_KEEPALIVE int page_play(double milliseconds) {
       failure = run.source + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + error;
       return -1;
     }
+    LookAtSettings(run);
     if (emscripten_get_now() >= until) break;
   }
   if (run.next == run.pending.size()) {
@@ -330,8 +368,9 @@ EMSCRIPTEN_KEEPALIVE const char* page_step(const char* line) {
     return Answer(bad.reason);
   }
   std::string error;
-  if (!session->runner.Continue(scenario, error)) return Answer(error);
-  return Answer("");
+  const bool played = session->runner.Continue(scenario, error);
+  LookAtSettings(*session);
+  return Answer(played ? "" : error);
 }
 
 // Real time passing: whole frames played at the host's frame rate, the
@@ -352,6 +391,8 @@ EMSCRIPTEN_KEEPALIVE const char* page_frame(double seconds) {
     run.owed -= frame;
     ++frames;
   }
+  // The settings window may have changed a setting.
+  if (frames > 0) LookAtSettings(run);
   const double played = emscripten_get_now();
   // Before the game's first frame the canvas keeps its backdrop.
   std::string error;
@@ -429,6 +470,11 @@ EMSCRIPTEN_KEEPALIVE const char* page_preview() {
   if (!session || session->failed) return Answer("{\"error\":\"the page has not started\"}");
   Session& run = *session;
   std::string error;
+  if (!testCard) {
+    testCard = sim::Backdrop::TestCard(error);
+    if (!testCard) return Answer("{\"error\":" + sim::JsonString(error) + "}");
+    run.runner.SetPreviewBackdrop(testCard);
+  }
   // The preview draws over the test card when the game has no backdrop;
   // the game screen goes on over what it had.
   const std::shared_ptr<sim::Backdrop> before = run.runner.CurrentBackdrop();
@@ -516,6 +562,33 @@ EMSCRIPTEN_KEEPALIVE const char* page_check_config(const char* path) {
   std::string error;
   if (host::ReadConfigFile(path, lines, error) != host::ConfigRead::Read) return Answer(error);
   return Answer("");
+}
+
+// The WebGL 2 context on the page's canvas, made on its own: its making
+// holds the browser's thread for a long moment, which the page gives a task
+// of its own rather than adding it to the start. Answers "" or why there is
+// none.
+EMSCRIPTEN_KEEPALIVE const char* page_make_context() {
+  std::string error;
+  return Answer(MakeContext(error) ? "" : error);
+}
+
+// How many times the plugin's settings have changed since the page started
+// this run (the start itself is the first); the page is also called back
+// (Module.onSettingsChange) after the call that changed them.
+EMSCRIPTEN_KEEPALIVE double page_settings_changes() {
+  return session ? static_cast<double>(session->settings.Changes()) : 0.0;
+}
+
+// Whether the reminders, as the settings stand, are drawn in the canvas
+// font with Chinese, Japanese or Korean in them, and the CJK font is not in
+// place: the page fetches it then, and writes it to the path
+// page_cjk_font_path answers, before anything more is played or previewed.
+EMSCRIPTEN_KEEPALIVE int page_wants_cjk_font() {
+  return session && AwaitsCjkFont(*session) ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE const char* page_cjk_font_path() {
+  return host::kCjkFontFile;
 }
 
 EMSCRIPTEN_KEEPALIVE int page_screen_width() {
