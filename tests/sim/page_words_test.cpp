@@ -1,8 +1,7 @@
-// When the page fetches the CJK font: for Chinese, Japanese or Korean
-// reminders that a method drawing in the canvas font shows, and for nothing
-// else (an emoji's U+FE0F, the overlay, whose font cannot draw them anyway).
-
-#include "reminder_fonts.h"
+// What the page asks of the preview library: when to fetch the CJK font (for
+// Chinese, Japanese or Korean reminders that a method drawing in the canvas
+// font shows, and for nothing else: an emoji's U+FE0F, the overlay, whose
+// font cannot draw them anyway), and what to call each display method.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,8 @@
 
 #include "host/drawing/cjk.h"
 #include "host/simulated_host.h"
+#include "method_labels.h"
+#include "reminder_fonts.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST(CjkCharacters, OnlyTheThreeScriptsCount) {
   }
 }
 
-class RemindersNeedCjkFont : public ::testing::Test {
+class PageWords : public ::testing::Test {
  protected:
   void SetUp() override {
     host::HostOptions options;
@@ -57,7 +58,7 @@ class RemindersNeedCjkFont : public ::testing::Test {
   std::unique_ptr<host::SimulatedHost> host_;
 };
 
-TEST_F(RemindersNeedCjkFont, OnlyForCjkRemindersInTheCanvasFont) {
+TEST_F(PageWords, OnlyForCjkRemindersInTheCanvasFont) {
   struct Case {
     const char* method;
     const char* goalMessages;
@@ -81,6 +82,16 @@ TEST_F(RemindersNeedCjkFont, OnlyForCjkRemindersInTheCanvasFont) {
     Set(std::string("game_finished_messages \"") + c.finishedMessages + "\"");
     EXPECT_EQ(sim::RemindersNeedCjkFont(*host_), c.needs);
   }
+}
+
+// Methods go by the names the settings page gives them, and a value it has
+// no option for by itself.
+TEST_F(PageWords, MethodsAreNamedAsTheSettingsPageLabelsThem) {
+  EXPECT_EQ(sim::MethodLabel(*host_, "Default"), "Text on the screen");
+  EXPECT_EQ(sim::MethodLabel(*host_, "NewDefault"), "Large text on the screen");
+  EXPECT_EQ(sim::MethodLabel(*host_, "Notification"), "A notification");
+  EXPECT_EQ(sim::MethodLabel(*host_, "Chat"), "A chat line");
+  EXPECT_EQ(sim::MethodLabel(*host_, "default"), "default");
 }
 
 }  // namespace
