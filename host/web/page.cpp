@@ -438,6 +438,15 @@ EMSCRIPTEN_KEEPALIVE int page_wants_keyboard() {
   return ImGui::GetIO().WantCaptureKeyboard ? 1 : 0;
 }
 
+// Whether a text box of the settings window is being edited: the keys are
+// then all the game's, Tab and Esc among them (Esc ends the edit); else Tab
+// and Esc are the page's, so the keyboard never stays trapped in the game.
+EMSCRIPTEN_KEEPALIVE int page_editing_text() {
+  if (!session) return 0;
+  session->host.Interface().MakeCurrent();
+  return ImGui::GetIO().WantTextInput ? 1 : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE void page_settings_open(int open) {
   if (!session) return;
   session->host.Settings().SetOpen(open != 0);
