@@ -126,6 +126,8 @@ web::InputQueue input;
 std::string answer;
 // Why the scenario stopped playing (page_play).
 std::string failure;
+// What the last start did with its config file, for the page's status line.
+std::string startSummary;
 std::string clipboard;
 EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
 
@@ -140,6 +142,34 @@ void LookAtSettings(Session& run) {
   if (!run.settings.Look(run.host.Cvars())) return;
   run.wantsCjkFont = sim::RemindersNeedCjkFont(run.host);
   TellPageOfSettingsChange(static_cast<double>(run.settings.Changes()));
+}
+
+// What a start from a config file did, in a line a player reads where they
+// are looking: how many settings it restored, by name, and the warnings of
+// lines skipped, as the host's timeline sums them up.
+std::string ConfigSummary(const std::string& timeline, const std::string& source) {
+  std::vector<std::string> restored;
+  std::vector<std::string> warnings;
+  std::istringstream lines(timeline);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::size_t restoredAt = line.find("    restored ");
+    if (restoredAt != std::string::npos) {
+      const std::size_t name = restoredAt + 13;
+      restored.push_back(line.substr(name, line.find(' ', name) - name));
+      continue;
+    }
+    const std::size_t warningAt = line.find("    warning: ");
+    if (warningAt != std::string::npos) warnings.push_back(line.substr(warningAt + 13));
+  }
+  std::string summary = "Loaded " + source + ": " + std::to_string(restored.size()) +
+                        (restored.size() == 1 ? " setting" : " settings") + " restored";
+  for (std::size_t i = 0; i < restored.size(); ++i) {
+    summary += (i == 0 ? " (" : ", ") + restored[i] + (i + 1 == restored.size() ? ")" : "");
+  }
+  summary += ".";
+  for (const std::string& warning : warnings) summary += " " + warning;
+  return summary;
 }
 
 bool CjkFontInPlace() {
@@ -251,6 +281,7 @@ extern "C" {
 // start, in the program's words.
 EMSCRIPTEN_KEEPALIVE const char* page_start(const char* scenarioPath, const char* sourceName,
                                             const char* configPath, int width, int height) {
+  startSummary.clear();
   std::string error;
   if (!MakeContext(error)) return Answer(error);
   const std::string source = sourceName;
@@ -316,6 +347,7 @@ EMSCRIPTEN_KEEPALIVE const char* page_start(const char* scenarioPath, const char
     return Answer(source + ":" + std::to_string(run.runner.FailedLine()) + ": " + error);
   }
   LookAtSettings(run);
+  startSummary = config.empty() ? std::string() : ConfigSummary(run.timelineText.str(), config);
   return Answer("");
 }
 
@@ -571,6 +603,13 @@ EMSCRIPTEN_KEEPALIVE const char* page_check_config(const char* path) {
   std::string error;
   if (host::ReadConfigFile(path, lines, error) != host::ConfigRead::Read) return Answer(error);
   return Answer("");
+}
+
+// What the last start did with its config file ("Loaded config.cfg: 2
+// settings restored (...). config.cfg: 3 lines ... skipped: ..."); empty
+// for a start without one.
+EMSCRIPTEN_KEEPALIVE const char* page_start_summary() {
+  return startSummary.c_str();
 }
 
 // The WebGL 2 context on the page's canvas, made on its own: its making
