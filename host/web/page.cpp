@@ -29,6 +29,7 @@
 #include "host/simulated_host.h"
 #include "input_queue.h"
 #include "json_text.h"
+#include "method_labels.h"
 #include "preview_files.h"
 #include "preview_table.h"
 #include "reminder_fonts.h"
@@ -82,6 +83,9 @@ struct Session {
   std::size_t next = 0;
   std::string source;
   web::SettingsWatch settings;
+  // A console line of the run set a list whose value opens a quote it
+  // never closes: a shared link cut short ends so.
+  bool unclosedQuote = false;
   // The reminders, as the settings stand, want the CJK font drawn in
   // (sim::RemindersNeedCjkFont).
   bool wantsCjkFont = false;
@@ -170,6 +174,24 @@ std::string ConfigSummary(const std::string& timeline, const std::string& source
   summary += ".";
   for (const std::string& warning : warnings) summary += " " + warning;
   return summary;
+}
+
+// How many reminders a list holds: its items between commas, empty ones
+// not counted.
+int ReminderCount(host::SimulatedHost& host, const char* list) {
+  const host::ConsoleVariable* variable = host.Cvars().Find(list);
+  if (!variable) return 0;
+  int count = 0;
+  std::istringstream items(variable->text());
+  std::string item;
+  while (std::getline(items, item, ',')) {
+    if (!item.empty()) ++count;
+  }
+  return count;
+}
+
+std::string Counted(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 bool CjkFontInPlace() {
@@ -439,6 +461,9 @@ EMSCRIPTEN_KEEPALIVE const char* page_timeline() {
   if (!session) return Answer("");
   std::string text = session->timelineText.str();
   session->timelineText.str({});
+  if (text.find("begins with a double quote that is never closed") != std::string::npos) {
+    session->unclosedQuote = true;
+  }
   return Answer(std::move(text));
 }
 
@@ -610,6 +635,32 @@ EMSCRIPTEN_KEEPALIVE const char* page_check_config(const char* path) {
 // for a start without one.
 EMSCRIPTEN_KEEPALIVE const char* page_start_summary() {
   return startSummary.c_str();
+}
+
+// What a run from a shared link holds, for the page to say once it has
+// played: its screen, its display method as the settings page names it,
+// and how many reminders; first, when a list in it opens a quote it never
+// closes, that the link was cut short.
+EMSCRIPTEN_KEEPALIVE const char* page_link_summary() {
+  if (!session || !session->host.IsLoaded()) return Answer("");
+  host::SimulatedHost& host = session->host;
+  std::string summary;
+  if (session->unclosedQuote) {
+    summary =
+        "This link was cut short: a list in it ends inside a quote that is never closed, "
+        "so only part of it came through. Ask for the whole link. ";
+  }
+  const host::ConsoleVariable* method = host.Cvars().Find("display_message_method");
+  const std::string methodValue = method ? method->text() : std::string();
+  const int goals = ReminderCount(host, "goal_messages");
+  const int matchEnds = ReminderCount(host, "game_finished_messages");
+  summary += "This link holds a " + std::to_string(host.Screen().X) + "x" +
+             std::to_string(host.Screen().Y) + " screen, reminders shown as \u201c" +
+             sim::MethodLabel(host, methodValue) + "\u201d, and " +
+             Counted(goals + matchEnds, "reminder", "reminders") + " (" +
+             Counted(goals, "for goals", "for goals") + ", " +
+             Counted(matchEnds, "for match ends", "for match ends") + ").";
+  return Answer(std::move(summary));
 }
 
 // The WebGL 2 context on the page's canvas, made on its own: its making
