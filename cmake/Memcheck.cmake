@@ -108,19 +108,25 @@ function(tallowmere_add_memcheck_tests)
 
   if(TARGET tallowmere-sim)
     file(GLOB scenarios CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/scenarios/*.scenario")
+    # The runs' outputs are this build's own: cleared before they play, as a
+    # folder an earlier version wrote has no record of its files and the
+    # program would refuse to replace them.
+    set(out "${PROJECT_BINARY_DIR}/memcheck-out")
+    add_test(NAME memcheck.scenario.clear COMMAND ${CMAKE_COMMAND} -E rm -rf "${out}")
+    set_tests_properties(memcheck.scenario.clear PROPERTIES LABELS valgrind
+      FIXTURES_SETUP memcheck_scenario_outputs)
     foreach(scenario IN LISTS scenarios)
       get_filename_component(name "${scenario}" NAME_WE)
       # The transcript with its frames, as the tests that leave memcheck
       # write it; a scenario written for the render thread is played on one.
-      set(out "${PROJECT_BINARY_DIR}/memcheck-out")
-      file(MAKE_DIRECTORY "${out}")
       set(options --out "${out}/${name}" --transcript "${out}/${name}.jsonl" --frames)
       if(name MATCHES "render_thread")
         list(APPEND options --render-thread)
       endif()
       add_test(NAME memcheck.scenario.${name}
                COMMAND ${memcheck} $<TARGET_FILE:tallowmere-sim> ${options} "${scenario}")
-      set_tests_properties(memcheck.scenario.${name} PROPERTIES LABELS valgrind)
+      set_tests_properties(memcheck.scenario.${name} PROPERTIES LABELS valgrind
+        FIXTURES_REQUIRED memcheck_scenario_outputs)
       _tallowmere_memcheck_cost(memcheck.scenario.${name} scenario.${name})
     endforeach()
   endif()

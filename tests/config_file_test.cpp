@@ -154,6 +154,9 @@ TEST_F(ConfigFile, AWriteThatFailsWarnsAndKeepsThePlayersFile) {
 TEST_F(ConfigFile, EveryFailedWriteKeepsTheOldFileWhole) {
   const std::filesystem::path config = host->ConfigFile();
   const std::filesystem::path partial = config.string() + ".partial";
+  const std::filesystem::path players = config.parent_path() / "players.txt";
+  std::filesystem::create_directories(config.parent_path());
+  std::ofstream(players) << "the player's";
   struct Case {
     const char* name;
     std::function<void()> breakIt;
@@ -164,8 +167,16 @@ TEST_F(ConfigFile, EveryFailedWriteKeepsTheOldFileWhole) {
   };
   const Case cases[] = {
 #ifndef _WIN32
-      {"the disk is full", [&] { std::filesystem::create_symlink("/dev/full", partial); },
-       "cannot be written whole", true},
+      // A link where either file goes leads to a file of the player's:
+      // nothing is written through it, and it is not replaced.
+      {"a link where the half-written file goes",
+       [&] { std::filesystem::create_symlink(players, partial); }, "symbolic link", true},
+      {"a link where the file goes",
+       [&] {
+         std::filesystem::remove(config);
+         std::filesystem::create_symlink(players, config);
+       },
+       "symbolic link", false},
 #endif
       {"the half-written file cannot be made",
        [&] { std::filesystem::create_directories(partial / "in-the-way"); }, "cannot be made",
@@ -196,10 +207,14 @@ TEST_F(ConfigFile, EveryFailedWriteKeepsTheOldFileWhole) {
       EXPECT_TRUE(std::filesystem::is_regular_file(config)) << "the old file is gone";
       EXPECT_EQ(ReadConfig(), before);
     } else {
-      EXPECT_TRUE(std::filesystem::is_directory(config / "in-the-way"))
+      EXPECT_TRUE(std::filesystem::is_directory(config / "in-the-way") ||
+                  std::filesystem::is_symlink(config))
           << "what stood in the way is left as it was";
     }
-    EXPECT_FALSE(std::filesystem::is_regular_file(partial)) << "no half-written file is left";
+    std::ifstream player(players);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(player), {}), "the player's");
+    EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(partial)))
+        << "no half-written file is left";
     std::filesystem::remove_all(partial);
     std::filesystem::remove_all(config);
   }

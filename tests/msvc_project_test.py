@@ -23,6 +23,13 @@ DEFAULTED = """
     <Sdk Condition="'$(Sdk)' == '' or '$(Sdk)' == '*Undefined*'">sdk</Sdk>
     <ExternalIncludePath>$(Sdk)\\include;$(ExternalIncludePath)</ExternalIncludePath>
   </PropertyGroup>"""
+# Set without a condition: only the guard that keeps msbuild's command-line
+# properties over the project's own assignments lets /p:Sdk=... through.
+ASSIGNED = """
+  <PropertyGroup>
+    <Sdk>sdk</Sdk>
+    <ExternalIncludePath>$(Sdk)\\include;$(ExternalIncludePath)</ExternalIncludePath>
+  </PropertyGroup>"""
 LATER = """
   <PropertyGroup><Level>1</Level></PropertyGroup>
   <ItemDefinitionGroup>
@@ -78,7 +85,7 @@ CASES = [
     ("Debug takes only the common ones", DEFINES, "Debug", {}, "defines", ["COMMON"]),
     ("an unset property takes the project's default", DEFAULTED, "Release", {}, "external-includes",
      ["{root}/sdk/include"]),
-    ("a command-line property wins over the project", DEFAULTED, "Release", {"Sdk": "/sdk"},
+    ("a command-line property wins over the project", ASSIGNED, "Release", {"Sdk": "/sdk"},
      "external-includes", ["/sdk/include"]),
     ("own sources, by configuration", SOURCES, "Release", {}, "sources", ["{root}/src/a.cpp"]),
     ("a source only Debug compiles", SOURCES, "Debug", {}, "sources",

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <ostream>
@@ -534,6 +536,10 @@ TEST_F(WritePngTest, FailsWithPathAndReason) {
   Image truncated = good;
   truncated.rgba.pop_back();
   Image empty;
+  // A link where the picture goes leads to a file of the player's.
+  std::ofstream(dir_ / "precious.txt") << "precious";
+  std::filesystem::create_symlink(dir_ / "precious.txt", dir_ / "linked.png");
+  std::filesystem::create_symlink(dir_ / "gone.txt", dir_ / "dangling.png");
 
   struct Case {
     const char* name;
@@ -546,6 +552,8 @@ TEST_F(WritePngTest, FailsWithPathAndReason) {
       {"path is a directory", &good, dir_.string(), "Is a directory"},
       {"truncated pixels", &truncated, (dir_ / "truncated.png").string(), "bytes"},
       {"empty image", &empty, (dir_ / "empty.png").string(), "empty"},
+      {"a link to a file", &good, (dir_ / "linked.png").string(), "symbolic link"},
+      {"a link to nothing yet", &good, (dir_ / "dangling.png").string(), "symbolic link"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -556,6 +564,10 @@ TEST_F(WritePngTest, FailsWithPathAndReason) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir_ / "truncated.png"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "empty.png"));
+  std::ifstream precious(dir_ / "precious.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(precious), {}), "precious");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "gone.txt")) << "nothing made through the link";
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "linked.png")) << "the link is left as it was";
 }
 
 }  // namespace

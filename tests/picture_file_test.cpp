@@ -4,9 +4,11 @@
 
 #include "host/drawing/picture_file.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -276,13 +278,46 @@ TEST_F(PictureFileOnDisk, ReadsRegularFilesAlone) {
   }
 }
 
+// Root reads every file, and the test command runs as root in containers:
+// the read is made in a child that is an unprivileged user (nobody) when
+// the test runs as root, so the refusal is checked either way and this
+// process keeps its own user for the other tests.
 TEST_F(PictureFileOnDisk, RefusesAFileItMayNotRead) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const std::filesystem::path file = Write("private.png", Png(2, 2, 3, Solid(2, 2, {0, 0, 0})));
-  ::chmod(file.c_str(), 0);
-  host::Picture picture;
+  ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+  int reply[2];
+  ASSERT_EQ(::pipe(reply), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(reply[0]);
+    const auto answer = [&](int status, const std::string& why) {
+      if (::write(reply[1], why.data(), why.size()) < 0) status = 5;
+      ::_exit(status);
+    };
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      answer(3, "cannot become an unprivileged user");
+    }
+    // The folder is reachable: a refusal is the file's own.
+    if (::access(file.parent_path().c_str(), X_OK) != 0) answer(4, "cannot reach the folder");
+    host::Picture picture;
+    std::string why;
+    const bool read = host::ReadPictureFile(file, picture, why);
+    answer(read ? 1 : 0, why);
+  }
+  ::close(reply[1]);
   std::string why;
-  EXPECT_FALSE(host::ReadPictureFile(file, picture, why));
+  char buffer[256];
+  for (ssize_t got; (got = ::read(reply[0], buffer, sizeof buffer)) > 0;) {
+    why.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(reply[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the file was read; " << why;
   EXPECT_EQ(why, "Permission denied");
 }
 

@@ -7,16 +7,13 @@
 #include <sstream>
 #include <system_error>
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#else
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <unistd.h>
 #endif
 
 #include "host/console/line_reader.h"
+#include "host/console/output_file.h"
 #include "host/console/quoted.h"
 
 namespace host {
@@ -79,36 +76,15 @@ std::string WhyUnreadable(const std::string& text, const ConfigLimits& limits) {
 // returns: a rename must never put a file whose bytes are only in memory in
 // the old one's place, or a crash soon after could leave an empty file.
 bool WriteToDisk(const std::filesystem::path& file, const std::string& text, std::string& why) {
-#if defined(_WIN32)
-  const int out =
-      _wopen(file.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
-#else
-  const int out = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-#endif
-  if (out < 0) {
-    why = "cannot be made";
+  OutputFile out;
+  std::string reason;
+  if (!out.Open(file, reason)) {
+    why = "cannot be made: " + reason;
     return false;
   }
-  bool whole = true;
-  for (std::size_t done = 0; whole && done < text.size();) {
-    // A piece at a time, no more than either platform's write takes at once.
-    const std::size_t piece = std::min<std::size_t>(text.size() - done, 1u << 30);
-#if defined(_WIN32)
-    const int wrote = _write(out, text.data() + done, static_cast<unsigned>(piece));
-#else
-    const ssize_t wrote = ::write(out, text.data() + done, piece);
-#endif
-    if (wrote < 0 && errno == EINTR) continue;
-    whole = wrote > 0;
-    if (whole) done += static_cast<std::size_t>(wrote);
-  }
-#if defined(_WIN32)
-  const bool flushed = whole && _commit(out) == 0;
-  const bool closed = _close(out) == 0;
-#else
-  const bool flushed = whole && ::fsync(out) == 0;
-  const bool closed = ::close(out) == 0;
-#endif
+  const bool whole = out.Write(text.data(), text.size());
+  const bool flushed = whole && out.FlushToDisk();
+  const bool closed = out.Close();
   if (!whole || !closed) {
     why = "cannot be written whole";
     return false;
@@ -186,13 +162,19 @@ bool WriteConfigFile(const Console& console, const std::filesystem::path& file, 
   const auto fail = [&](const std::string& why) {
     error = "cannot write config '" + file.string() + "': " + why + "; the old file is kept";
     std::error_code ignored;
-    // Only a file this call made: a folder in the way is not ours to remove.
-    if (std::filesystem::is_regular_file(partial, ignored))
+    // Only a file this call made: a folder or a link in the way is not ours
+    // to remove.
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(partial, ignored)))
       std::filesystem::remove(partial, ignored);
     return false;
   };
   // Binary: the same bytes on every platform, no CR before each LF.
   std::string why;
+  // The rename would replace a link where the file goes: the player's, not
+  // the host's to remove.
+  if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, code))) {
+    return fail(kNoWritingThroughLinks);
+  }
   if (!WriteToDisk(partial, text, why)) return fail("'" + partial.string() + "' " + why);
   // One rename replaces the old file, on Windows too: there is never a
   // moment without a whole config file.

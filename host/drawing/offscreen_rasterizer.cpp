@@ -10,6 +10,8 @@
 #include <set>
 #include <utility>
 
+#include "host/drawing/backdrop_upload.h"
+
 namespace host {
 namespace {
 
@@ -117,8 +119,7 @@ struct OffscreenRasterizer::State {
   // 0 while the picture set has not been uploaded.
   std::shared_ptr<const Image> backdrop;
   std::shared_ptr<const Image> uploadedBackdrop;
-  GLuint backdropTexture = 0;
-  GLuint backdropFramebuffer = 0;
+  UploadedBackdrop backdropGl;
   // What a frame over the backdrop is drawn into: a texture of the
   // framebuffer's size that starts each frame as a copy of the backdrop's
   // (a copy of memory, where drawing the picture would shade every pixel).
@@ -137,7 +138,7 @@ namespace {
 
 // Framebuffer objects are GL 3.0's: asked of OSMesa by name, as its
 // library exports only GL 1.x's entry points by their own.
-struct FramebufferCalls {
+struct MesaFramebuffers {
   PFNGLGENFRAMEBUFFERSPROC generate = nullptr;
   PFNGLBINDFRAMEBUFFERPROC bind = nullptr;
   PFNGLFRAMEBUFFERTEXTURE2DPROC attach = nullptr;
@@ -147,9 +148,9 @@ struct FramebufferCalls {
   bool Found() const { return generate && bind && attach && status && blit && copy; }
 };
 
-const FramebufferCalls& Framebuffers() {
-  static const FramebufferCalls calls = [] {
-    FramebufferCalls found;
+const MesaFramebuffers& Framebuffers() {
+  static const MesaFramebuffers calls = [] {
+    MesaFramebuffers found;
     found.generate =
         reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(OSMesaGetProcAddress("glGenFramebuffers"));
     found.bind =
@@ -169,45 +170,15 @@ const FramebufferCalls& Framebuffers() {
 
 // Uploads the backdrop picture into the context when it is not there yet,
 // as a texture a framebuffer object reads from. The context must be current.
-bool UploadBackdrop(OffscreenRasterizer::State& state, GLint maxTextureSize, std::string& error) {
+bool UploadBackdrop(OffscreenRasterizer::State& state, std::string& error) {
   if (state.backdrop == state.uploadedBackdrop) return true;
-  const FramebufferCalls& calls = Framebuffers();
+  const MesaFramebuffers& calls = Framebuffers();
   if (!calls.Found()) {
     error = "this OpenGL has no framebuffer objects to draw a backdrop picture with";
     return false;
   }
-  const Image& picture = *state.backdrop;
-  if (picture.width > maxTextureSize || picture.height > maxTextureSize) {
-    error = "a " + std::to_string(picture.width) + "x" + std::to_string(picture.height) +
-            " backdrop picture exceeds GL_MAX_TEXTURE_SIZE " + std::to_string(maxTextureSize);
-    return false;
-  }
-  if (state.backdropTexture == 0) glGenTextures(1, &state.backdropTexture);
-  glBindTexture(GL_TEXTURE_2D, state.backdropTexture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  // GL's rows go up from the bottom, as the framebuffer's do: the picture's
-  // bottom row goes in first, so the copy into the framebuffer is straight.
-  const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 4u;
-  std::vector<std::uint8_t> bottomUp(picture.rgba.size());
-  for (int row = 0; row < picture.height; ++row) {
-    std::copy_n(picture.rgba.data() + static_cast<std::size_t>(row) * rowBytes, rowBytes,
-                bottomUp.data() + static_cast<std::size_t>(picture.height - 1 - row) * rowBytes);
-  }
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.width, picture.height, 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, bottomUp.data());
-  glBindTexture(GL_TEXTURE_2D, 0);
-  if (state.backdropFramebuffer == 0) calls.generate(1, &state.backdropFramebuffer);
-  calls.bind(GL_READ_FRAMEBUFFER, state.backdropFramebuffer);
-  calls.attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, state.backdropTexture, 0);
-  const GLenum complete = calls.status(GL_READ_FRAMEBUFFER);
-  calls.bind(GL_READ_FRAMEBUFFER, 0);
-  if (complete != GL_FRAMEBUFFER_COMPLETE) {
-    error = "the backdrop picture cannot be read as a framebuffer";
-    return false;
-  }
+  const host::FramebufferCalls shared{calls.generate, calls.bind, calls.attach, calls.status};
+  if (!host::UploadBackdrop(*state.backdrop, shared, state.backdropGl, error)) return false;
   state.uploadedBackdrop = state.backdrop;
   return true;
 }
@@ -217,7 +188,7 @@ bool UploadBackdrop(OffscreenRasterizer::State& state, GLint maxTextureSize, std
 // its pixels, else stretched to fit. The context must be current.
 bool StartOverBackdrop(OffscreenRasterizer::State& state, int width, int height,
                        std::string& error) {
-  const FramebufferCalls& calls = Framebuffers();
+  const MesaFramebuffers& calls = Framebuffers();
   if (state.targetTexture == 0 || state.targetWidth != width || state.targetHeight != height) {
     if (state.targetTexture == 0) glGenTextures(1, &state.targetTexture);
     if (state.targetFramebuffer == 0) calls.generate(1, &state.targetFramebuffer);
@@ -240,11 +211,11 @@ bool StartOverBackdrop(OffscreenRasterizer::State& state, int width, int height,
   }
   const Image& picture = *state.uploadedBackdrop;
   if (picture.width == width && picture.height == height) {
-    calls.copy(state.backdropTexture, GL_TEXTURE_2D, 0, 0, 0, 0, state.targetTexture, GL_TEXTURE_2D,
-               0, 0, 0, 0, width, height, 1);
+    calls.copy(state.backdropGl.texture, GL_TEXTURE_2D, 0, 0, 0, 0, state.targetTexture,
+               GL_TEXTURE_2D, 0, 0, 0, 0, width, height, 1);
     calls.bind(GL_FRAMEBUFFER, state.targetFramebuffer);
   } else {
-    calls.bind(GL_READ_FRAMEBUFFER, state.backdropFramebuffer);
+    calls.bind(GL_READ_FRAMEBUFFER, state.backdropGl.framebuffer);
     calls.bind(GL_DRAW_FRAMEBUFFER, state.targetFramebuffer);
     calls.blit(0, 0, picture.width, picture.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                GL_LINEAR);
@@ -362,12 +333,7 @@ bool OffscreenRasterizer::Render(ImDrawData* drawData, const TextureTable& textu
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   if (state.backdrop != nullptr) {
-    std::string why;
-    if (!IsWellFormed(*state.backdrop, why)) {
-      error = "the backdrop picture " + why;
-      return false;
-    }
-    if (!UploadBackdrop(state, maxTextureSize, error)) return false;
+    if (!UploadBackdrop(state, error)) return false;
   }
   for (const Image* image : images) {
     if (image->width > maxTextureSize || image->height > maxTextureSize) {

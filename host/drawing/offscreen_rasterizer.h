@@ -91,6 +91,11 @@ class OffscreenRasterizer {
   // Render reads that canvas back. Show draws the same and leaves it there.
   bool Show(ImDrawData* drawData, const TextureTable& textures, const float backdrop[4],
             std::string& error);
+  // Why the last Show left the backdrop picture out (larger than the
+  // browser's GL holds, or not readable as a framebuffer): it drew the
+  // plain colour instead. Empty when it drew the backdrop or none is set.
+  // Render fails with the reason instead.
+  const std::string& BackdropNotShown() const;
 #endif
 
   // What the rasterizer keeps between calls; only its own file knows it.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/console/output_file.h"
 #include "host/drawing/offscreen_rasterizer.h"
 
 namespace host {
@@ -54,13 +55,16 @@ bool WritePng(const Image& image, const std::string& path, std::string& error) {
     return fail("PNG encoding failed");
   }
 
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return fail(std::strerror(errno));
-  const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  // Never through a symbolic link: one of a picture's name may lead to any
+  // file of the player's.
+  OutputFile file;
+  if (!file.Open(path, why)) return fail(why);
+  const bool written = file.Write(png.data(), png.size());
   const int writeErrno = errno;
-  const bool closed = std::fclose(file) == 0;
+  const bool closed = file.Close();
   const int closeErrno = errno;
   if (!written || !closed) {
+    // Only this picture, opened as a file of its own: no link is removed.
     std::remove(path.c_str());
     return fail(std::strerror(!written ? writeErrno : closeErrno));
   }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <set>
 
+#include "host/drawing/backdrop_upload.h"
 #include "host/drawing/offscreen_rasterizer.h"
 
 namespace host {
@@ -63,26 +64,64 @@ struct OffscreenRasterizer::State {
     int height = 0;
   };
   std::map<const Image*, Kept> textures;
-  // The backdrop picture, and the texture and framebuffer it was uploaded to.
+  // The backdrop picture, and the texture and framebuffer it was uploaded
+  // to; or why it could not be, for as long as it is the one set.
   std::shared_ptr<const Image> backdrop;
   const Image* uploadedBackdrop = nullptr;
-  GLuint backdropTexture = 0;
-  GLuint backdropFramebuffer = 0;
+  UploadedBackdrop backdropGl;
+  const Image* refusedBackdrop = nullptr;
+  std::string backdropRefusal;
+  // Why the backdrop set was left out of the last Show.
+  std::string backdropNotShown;
 };
+
+namespace {
+
+const FramebufferCalls kFramebufferCalls{glGenFramebuffers, glBindFramebuffer,
+                                         glFramebufferTexture2D, glCheckFramebufferStatus};
+
+// The backdrop set, uploaded unless it is already, or was refused: false
+// with the reason when it cannot be drawn.
+bool BackdropReady(OffscreenRasterizer::State& state, std::string& error) {
+  const Image& picture = *state.backdrop;
+  if (state.uploadedBackdrop == &picture) return true;
+  if (state.refusedBackdrop == &picture) {
+    error = state.backdropRefusal;
+    return false;
+  }
+  state.uploadedBackdrop = nullptr;
+  if (!UploadBackdrop(picture, kFramebufferCalls, state.backdropGl, error)) {
+    state.refusedBackdrop = &picture;
+    state.backdropRefusal = error;
+    return false;
+  }
+  state.uploadedBackdrop = &picture;
+  return true;
+}
+
+}  // namespace
+
+const std::string& OffscreenRasterizer::BackdropNotShown() const {
+  static const std::string none;
+  return state_ ? state_->backdropNotShown : none;
+}
 
 void OffscreenRasterizer::SetBackdropPicture(std::shared_ptr<const Image> picture) {
   if (!state_) state_ = std::make_unique<State>();
+  // Another picture may come at the address of one gone.
+  if (state_->backdrop != picture) {
+    state_->uploadedBackdrop = nullptr;
+    state_->refusedBackdrop = nullptr;
+  }
   state_->backdrop = std::move(picture);
 }
-
-
 
 OffscreenRasterizer::OffscreenRasterizer() = default;
 OffscreenRasterizer::~OffscreenRasterizer() {
   if (!state_) return;
   for (const auto& entry : state_->textures) glDeleteTextures(1, &entry.second.name);
-  if (state_->backdropTexture != 0) glDeleteTextures(1, &state_->backdropTexture);
-  if (state_->backdropFramebuffer != 0) glDeleteFramebuffers(1, &state_->backdropFramebuffer);
+  if (state_->backdropGl.texture != 0) glDeleteTextures(1, &state_->backdropGl.texture);
+  if (state_->backdropGl.framebuffer != 0) glDeleteFramebuffers(1, &state_->backdropGl.framebuffer);
 }
 
 bool OffscreenRasterizer::Show(ImDrawData* drawData, const TextureTable& textures,
@@ -182,37 +221,24 @@ bool OffscreenRasterizer::Show(ImDrawData* drawData, const TextureTable& texture
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearColor(backdrop[0], backdrop[1], backdrop[2], backdrop[3]);
   glClear(GL_COLOR_BUFFER_BIT);
-  if (state.backdrop && state.backdrop->width > 0 && state.backdrop->height > 0) {
+  state.backdropNotShown.clear();
+  if (state.backdrop) {
     // The backdrop picture, as the program's renderer puts it in: uploaded
-    // once, bottom row first as GL counts rows, then copied (stretched when
-    // its size is not the frame's) into the framebuffer.
-
-    const Image& picture = *state.backdrop;
-    if (state.uploadedBackdrop != &picture) {
-      if (state.backdropTexture == 0) glGenTextures(1, &state.backdropTexture);
-      glBindTexture(GL_TEXTURE_2D, state.backdropTexture);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 4u;
-      std::vector<std::uint8_t> bottomUp(picture.rgba.size());
-      for (int row = 0; row < picture.height; ++row) {
-        std::copy_n(picture.rgba.data() + static_cast<std::size_t>(row) * rowBytes, rowBytes,
-                    bottomUp.data() + static_cast<std::size_t>(picture.height - 1 - row) * rowBytes);
-      }
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.width, picture.height, 0, GL_RGBA,
-                   GL_UNSIGNED_BYTE, bottomUp.data());
-      glBindTexture(GL_TEXTURE_2D, 0);
-      if (state.backdropFramebuffer == 0) glGenFramebuffers(1, &state.backdropFramebuffer);
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, state.backdropFramebuffer);
-      glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                             state.backdropTexture, 0);
-      state.uploadedBackdrop = &picture;
+    // once, then copied (stretched when its size is not the frame's) into
+    // the framebuffer. One the GL cannot hold is left out, and said so: the
+    // game screen goes on over the plain colour.
+    std::string why;
+    if (BackdropReady(state, why)) {
+      const Image& picture = *state.backdrop;
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, state.backdropGl.framebuffer);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glBlitFramebuffer(
+          0, 0, picture.width, picture.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+          picture.width == width && picture.height == height ? GL_NEAREST : GL_LINEAR);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else {
+      state.backdropNotShown = why;
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, state.backdropFramebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, picture.width, picture.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                      picture.width == width && picture.height == height ? GL_NEAREST : GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
   // Texture ids swapped for GL names while drawing, then put back: the
@@ -257,6 +283,11 @@ bool OffscreenRasterizer::Render(ImDrawData* drawData, const TextureTable& textu
   while (glGetError() != GL_NO_ERROR) {
   }
   if (!Show(drawData, textures, backdrop, error)) return false;
+  // A picture is never claimed to be over a backdrop it does not show.
+  if (!state_->backdropNotShown.empty()) {
+    error = state_->backdropNotShown;
+    return false;
+  }
   if (const GLenum glError = glGetError(); glError != GL_NO_ERROR) {
     error = "WebGL reported error " + std::to_string(glError) + " while rendering";
     return false;

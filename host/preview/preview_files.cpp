@@ -40,8 +40,9 @@ bool IsPreviewPictureName(const std::string& name) {
   return false;
 }
 
-bool RemoveOldPreviewPictures(const std::filesystem::path& folder, int& removed,
-                              std::string& error) {
+bool RemoveOldPreviewPictures(const std::filesystem::path& folder,
+                              const std::function<bool(const std::filesystem::path&)>& ours,
+                              int& removed, std::string& error) {
   removed = 0;
   std::error_code code;
   std::filesystem::directory_iterator entries(folder, code);
@@ -56,7 +57,8 @@ bool RemoveOldPreviewPictures(const std::filesystem::path& folder, int& removed,
     const std::string name = entry.path().filename().string();
     // Only a file of the preview's own: a folder or a link of that name is
     // the player's.
-    if (IsPreviewPictureName(name) && !entry.is_symlink(code) && entry.is_regular_file(code)) {
+    if (IsPreviewPictureName(name) && !entry.is_symlink(code) && entry.is_regular_file(code) &&
+        (!ours || ours(entry.path()))) {
       old.push_back(entry.path());
     }
   }

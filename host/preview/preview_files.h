@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace sim {
@@ -16,8 +17,12 @@ bool IsPreviewPictureName(const std::string& name);
 
 // Removes from `folder` the pictures an earlier preview wrote there, and no
 // other file: a folder of ten old goal pictures beside one new one would
-// mislead. The number removed; false with the reason when one cannot be.
-bool RemoveOldPreviewPictures(const std::filesystem::path& folder, int& removed,
-                              std::string& error);
+// mislead. Of the files with a picture's name, only those `ours` accepts
+// (the program's record of what it wrote); null accepts them all (the
+// page's folder, in its own memory). The number removed; false with the
+// reason when one cannot be.
+bool RemoveOldPreviewPictures(const std::filesystem::path& folder,
+                              const std::function<bool(const std::filesystem::path&)>& ours,
+                              int& removed, std::string& error);
 
 }  // namespace sim

@@ -37,8 +37,27 @@ const host::Image* Runner::BackdropImage() {
 #if defined(__EMSCRIPTEN__)
 bool Runner::Show(std::string& error) {
   composer_.SetBackdrop(backdrop_ ? backdrop_->For(host_.Screen()) : nullptr);
-  BackdropImage();
-  return composer_.Show(host_, ui_, lastFrameTime_, error);
+  if (!composer_.Show(host_, ui_, lastFrameTime_, error)) return false;
+  const std::string notShown = composer_.BackdropNotShown();
+  if (notShown.empty()) {
+    BackdropImage();
+    return true;
+  }
+  // Said once for the screen's size, and never claimed shown at it: the
+  // game goes on over the flat blue.
+  const Vector2 screen = host_.Screen();
+  if (backdropShownAt_.X != screen.X || backdropShownAt_.Y != screen.Y) {
+    backdropShownAt_ = screen;
+    const std::string name =
+        backdrop_->IsTestCard() ? backdrop_->Name() : "'" + backdrop_->Name() + "'";
+    for (RunObserver* observer : observers_) {
+      observer->OnNote(host_.Time().Now(), "backdrop: " + name + " is not drawn on the " +
+                                               std::to_string(screen.X) + "x" +
+                                               std::to_string(screen.Y) + " screen (" + notShown +
+                                               "); the game is drawn over the flat blue");
+    }
+  }
+  return true;
 }
 #endif
 

@@ -108,7 +108,7 @@ bool Runner::Preview(std::string& error) {
   summary_ = PreviewSummary{};
   // Pictures an earlier preview left would stand beside this one's.
   int removed = 0;
-  if (!RemoveOldPreviewPictures(outputFolder_, removed, error)) return false;
+  if (!RemoveOldPreviewPictures(outputFolder_, removable_, removed, error)) return false;
   if (removed > 0) {
     Note("--preview: removed " + std::to_string(removed) + " picture" + (removed == 1 ? "" : "s") +
          " an earlier preview left in " + outputFolder_.string());

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -356,6 +357,9 @@ bool Runner::TakeShot(const std::string& fileName, std::string& error) {
   if (!written) {
     error = "no picture " + path.string() + ": " + error;
     return false;
+  }
+  if (std::find(picturesWritten_.begin(), picturesWritten_.end(), path) == picturesWritten_.end()) {
+    picturesWritten_.push_back(path);
   }
   Note("picture written: " + path.string());
   return true;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,6 +57,11 @@ class Runner {
   }
   // The backdrop pictures are drawn over now; null for the flat blue.
   const std::shared_ptr<Backdrop>& CurrentBackdrop() const { return backdrop_; }
+  // Which of the pictures an earlier preview left in the output folder
+  // Preview may remove (RemoveOldPreviewPictures); unset, all of them.
+  void RemoveOnly(std::function<bool(const std::filesystem::path&)> ours) {
+    removable_ = std::move(ours);
+  }
   // How many reminders of a list the preview pictures (kMaxPicturedReminders
   // unless set); the rest are listed without pictures.
   void LimitPicturedReminders(int perList) { picturedPerList_ = perList; }
@@ -92,6 +98,10 @@ class Runner {
   }
   const GameUi& Ui() const {
     return ui_;
+  }
+  // Every picture this run has written, in order, once each.
+  const std::vector<std::filesystem::path>& PicturesWritten() const {
+    return picturesWritten_;
   }
   // What the last Preview found: a row per reminder and its plain notes.
   const PreviewSummary& Summary() const {
@@ -169,6 +179,8 @@ class Runner {
   int stepErrors_ = 0;
   int picturedPerList_ = kMaxPicturedReminders;
   PreviewSummary summary_;
+  std::function<bool(const std::filesystem::path&)> removable_;
+  std::vector<std::filesystem::path> picturesWritten_;
   std::shared_ptr<Backdrop> backdrop_;
   std::map<std::string, std::shared_ptr<Backdrop>> stepBackdrops_;
   std::shared_ptr<Backdrop> previewBackdrop_;

@@ -42,6 +42,9 @@ std::string WithoutComment(const std::string& text) {
   return text;
 }
 
+const char* const kExpectedSteps =
+    " (expected '>', wait, event, state, screen, shot, restart, settings or backdrop)";
+
 std::vector<std::string> Words(const std::string& text) {
   std::vector<std::string> words;
   std::istringstream stream(text);
@@ -128,6 +131,9 @@ class LineParser {
     const std::string code = TrimRight(WithoutComment(body));
     step_.source = code;
     const std::vector<std::string> words = Words(code);
+    // A line of blanks the stream reads as blanks but a blank line does not
+    // have (a vertical tab, a form feed) has no first word.
+    if (words.empty()) return Fail("unknown step " + Quoted(code) + kExpectedSteps);
     const std::string& keyword = words[0];
     const std::vector<std::string> arguments(words.begin() + 1, words.end());
     if (keyword == "wait") return Wait(arguments);
@@ -138,8 +144,7 @@ class LineParser {
     if (keyword == "restart") return Restart(arguments);
     if (keyword == "settings") return SettingsShot(arguments);
     if (keyword == "backdrop") return Backdrop(TrimLeft(code.substr(keyword.size())));
-    return Fail("unknown step " + Quoted(keyword) +
-                " (expected '>', wait, event, state, screen, shot, restart, settings or backdrop)");
+    return Fail("unknown step " + Quoted(keyword) + kExpectedSteps);
   }
 
   // backdrop FILE: the rest of the line, blanks and all, as a file name may

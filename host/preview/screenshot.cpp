@@ -237,6 +237,10 @@ bool ScreenshotComposer::Show(host::SimulatedHost& host, const GameUi& ui, doubl
                              return rasterizer.Show(&composed, textures, kBackdrop, error);
                            });
 }
+
+std::string ScreenshotComposer::BackdropNotShown() const {
+  return rasterizer_ ? rasterizer_->BackdropNotShown() : std::string();
+}
 #endif
 
 bool ScreenshotComposer::Write(host::SimulatedHost& host, const GameUi& ui, double now,

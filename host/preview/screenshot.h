@@ -42,6 +42,9 @@ class ScreenshotComposer {
   // Draws the same picture onto the page's canvas and leaves it there: the
   // page's game screen, frame after frame.
   bool Show(host::SimulatedHost& host, const GameUi& ui, double now, std::string& error);
+  // Why the last Show drew the plain colour where the backdrop would be;
+  // empty when it drew the backdrop or there is none.
+  std::string BackdropNotShown() const;
 #endif
 
   // Whether this build takes pictures at all; if not, why (no OSMesa: the

@@ -8,9 +8,11 @@
 
 #include "backdrop.h"
 #include "host/console/line_reader.h"
+#include "host/console/output_file.h"
 #include "host/console/quoted.h"
 #include "host/simulated_host.h"
 #include "options.h"
+#include "output_record.h"
 #include "preview_files.h"
 #include "preview_table.h"
 #include "run_files.h"
@@ -170,8 +172,14 @@ int main(int argc, char** argv) {
     if (!testCard) return Fail(error, kFailure);
   }
 
-  // Nothing the player gave to read is written, and no output over another:
-  // refused before anything is written, the output folder included.
+  // What this program wrote in the output folder before: the only files
+  // there it may replace or remove.
+  sim::OutputRecord record;
+  if (!record.Read(options.outputFolder, error)) return Fail(error, kBadInput);
+
+  // Nothing the player gave to read is written, no output over another, and
+  // nothing of the player's replaced: refused before anything is written,
+  // the output folder included.
   {
     sim::RunFiles files;
     if (!scenarioPath.empty()) files.reads.push_back({"the scenario", scenarioPath});
@@ -183,8 +191,13 @@ int main(int argc, char** argv) {
           {"a backdrop of the scenario", std::filesystem::path(scenarioPath).parent_path() / file});
     }
     files.writes.push_back({"the host's config file", options.outputFolder / "config.cfg"});
+    // Where the host writes its config file first, to rename it into place.
+    files.writes.push_back(
+        {"the host's unfinished config file", options.outputFolder / "config.cfg.partial"});
+    files.writes.push_back({"the record of the files it wrote", record.File()});
     if (!options.transcriptPath.empty() && options.transcriptPath != "-") {
-      files.writes.push_back({"the transcript", options.transcriptPath});
+      files.writes.push_back({"the transcript", options.transcriptPath,
+                              "name another transcript (- for standard output)"});
     }
     // A scenario may take the same picture twice: its own, taken anew.
     std::set<std::string> pictures;
@@ -198,6 +211,8 @@ int main(int argc, char** argv) {
       files.folder = options.outputFolder;
       files.removes = sim::IsPreviewPictureName;
     }
+    files.replaces = [&record](const std::filesystem::path& path) { return record.Holds(path); };
+    files.record = record.File();
     if (!sim::CheckRunFiles(files, error)) return Fail(error, kBadInput);
   }
 
@@ -205,19 +220,22 @@ int main(int argc, char** argv) {
   // output folder first: it takes the host's config file at the end of every
   // run, and the transcript may be meant to go in it.
   if (!PrepareOutputFolder(options.outputFolder, error)) return Fail(error, kFailure);
-  std::ofstream transcriptFile;
+  // Bytes as they are: the same on Windows as on Linux, no CR before each LF.
+  host::OutputFile transcriptFile;
+  host::OutputFileBuffer transcriptBuffer(transcriptFile);
+  std::ostream transcriptStream(&transcriptBuffer);
   std::ostream* transcript = nullptr;
   if (options.transcriptPath == "-") {
     transcript = &std::cout;
   } else if (!options.transcriptPath.empty()) {
-    // Binary: the same bytes on Windows as on Linux, no CR before each LF.
-    transcriptFile.open(options.transcriptPath, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!transcriptFile) {
-      return Fail("cannot write transcript '" + options.transcriptPath +
-                      "': " + WhyNotWritable(options.transcriptPath),
-                  kFailure);
+    std::string why;
+    if (!transcriptFile.Open(options.transcriptPath, why)) {
+      return Fail(
+          "cannot write transcript '" + options.transcriptPath + "': " +
+              (why == host::kNoWritingThroughLinks ? why : WhyNotWritable(options.transcriptPath)),
+          kFailure);
     }
-    transcript = &transcriptFile;
+    transcript = &transcriptStream;
   }
   if (!sim::ScreenshotComposer::Available()) {
     if (options.preview) {
@@ -251,6 +269,7 @@ int main(int argc, char** argv) {
   if (!options.configPath.empty()) runner.StartFrom(options.configPath);
   runner.SetStepBackdrops(std::move(stepBackdrops));
   if (backdrop) runner.UseBackdrop(std::move(backdrop));
+  runner.RemoveOnly([&record](const std::filesystem::path& path) { return record.Holds(path); });
   if (testCard) runner.SetPreviewBackdrop(std::move(testCard));
   // Standard output stays pure JSON Lines when the transcript goes there.
   std::ostream& timelineOut = transcript == &std::cout ? std::cerr : std::cout;
@@ -274,6 +293,16 @@ int main(int argc, char** argv) {
   std::string exitError;
   const bool saved = runner.Finish(exitError);
 
+  // Whatever the run came to, what it wrote is recorded as it stands, so
+  // the next run into this folder may replace it.
+  const bool transcriptWritten = !transcript || transcript->flush();
+  for (const std::filesystem::path& picture : runner.PicturesWritten()) record.Add(picture);
+  record.Add(hostOptions.configFile);
+  record.Add(std::filesystem::path(hostOptions.configFile) += ".partial");
+  if (transcript == &transcriptStream) record.Add(options.transcriptPath);
+  std::string recordError;
+  const bool recorded = record.Write(recordError);
+
   if (!played) {
     const int line = runner.FailedLine();
     std::cerr << (scenarioPath.empty() ? std::string("tallowmere-sim: --preview")
@@ -284,7 +313,8 @@ int main(int argc, char** argv) {
   }
   if (options.preview) timelineOut << '\n' << sim::FormatPreviewSummary(runner.Summary());
   if (!saved) return Fail(exitError, kFailure);
-  if (transcript && !transcript->flush()) {
+  if (!recorded) return Fail(recordError, kFailure);
+  if (!transcriptWritten || (transcript && !transcript->flush())) {
     return Fail("cannot write transcript '" + options.transcriptPath + "'", kFailure);
   }
   if (!timelineOut.flush()) {

@@ -174,7 +174,8 @@ Options:
                      card (assets/backdrop-test-card.png: bright, mid-grey
                      and dark bands, a gradient where reminders sit).
                      Pictures an earlier preview left in DIR (those names
-                     only) are removed first
+                     only, and only as DIR/tallowmere-sim.record lists them)
+                     are removed first
   --render-thread    draw the GUI side (the overlay window, the host's
                      Dear ImGui frame) on a render thread of its own, as the
                      game does, while events, timers, the canvas and the
@@ -224,6 +225,12 @@ Scenario steps, one a line (# starts a comment):
                      greyed out is an error on the timeline and in the
                      transcript, and the run goes on.
 
+Every file a run writes is listed, with its size and a hash of its bytes, in
+DIR/tallowmere-sim.record. A run replaces or removes only files listed there
+and unchanged since, and never writes through a symbolic link: a link where an
+output goes, or a file there that is not listed (the game's own config.cfg, a
+picture or a transcript of yours), is refused before anything plays (status 2).
+
 The host's config file, DIR/config.cfg, holds every variable registered for
 saving, one console line each (NAME "VALUE", with \" and \\ inside the
 quotes). It is written by the console command writeconfig, by restart, and
@@ -242,7 +249,8 @@ all at its frame rate is a bad input.
 Exit status: 0 on success, 2 for a bad scenario or bad arguments (among them
 an output that is a file the run reads, such as --config DIR/config.cfg or a
 transcript naming the scenario or the config, however it is spelled or
-linked; two outputs that are one file; a config file or a settings page over
+linked; two outputs that are one file; an output that is a symbolic link or a
+file this program did not write; a config file or a settings page over
 its limit or not text), refused before anything is written, 1 for any other failure (a file
 that cannot be read or written, the timeline included, a plugin that does not
 load, a call that broke the host's thread contract, a settings step on a

@@ -89,15 +89,65 @@ bool CheckRunFiles(const RunFiles& files, std::string& error) {
       return false;
     }
   }
-  if (!files.removes) return true;
-  const FileIdentity folder = IdentityOf(files.folder);
-  for (std::size_t r = 0; r < reads.size(); ++r) {
-    const std::filesystem::path& path = files.reads[r].path;
-    if (!folder.exists || !files.removes(path.filename().string())) continue;
-    const FileIdentity inFolder = IdentityOf(path.has_parent_path() ? path.parent_path() : ".");
-    if (!SameFile(inFolder, folder)) continue;
-    error = Named(files.reads[r]) + " has the name of a picture the preview writes in " + "'" +
-            files.folder.string() + "'" + ", and would be replaced";
+  std::vector<RunFile> inTheWay = files.writes;
+  if (files.removes) {
+    const FileIdentity folder = IdentityOf(files.folder);
+    // A file given to read or another output, spelled with a picture's name
+    // in the output folder.
+    for (const std::vector<RunFile>* list : {&files.reads, &files.writes}) {
+      for (const RunFile& file : *list) {
+        const std::filesystem::path& path = file.path;
+        // By the folder's identity, made yet or not: a transcript named as a
+        // picture in a folder this run makes is replaced all the same.
+        if (!files.removes(path.filename().string())) continue;
+        const FileIdentity inFolder = IdentityOf(path.has_parent_path() ? path.parent_path() : ".");
+        if (!SameFile(inFolder, folder)) continue;
+        error = Named(file) + " has the name of a picture the preview writes in " + "'" +
+                files.folder.string() + "'" + ", and would be replaced";
+        return false;
+      }
+    }
+    // The pictures already there, which the preview removes or writes anew:
+    // by what they are, as every output is, a link or a hard link to a file
+    // the run reads among them.
+    std::error_code code;
+    for (std::filesystem::directory_iterator entry(files.folder, code), end; !code && entry != end;
+         entry.increment(code)) {
+      const std::filesystem::path path = entry->path();
+      if (!files.removes(path.filename().string())) continue;
+      const RunFile picture{"the preview's picture", path};
+      const FileIdentity identity = IdentityOf(path);
+      for (std::size_t r = 0; r < reads.size(); ++r) {
+        if (!SameFile(identity, reads[r])) continue;
+        error = Named(picture) + " is " + Named(files.reads[r]) +
+                ", which this run reads and never writes";
+        return false;
+      }
+      for (std::size_t w = 0; w < writes.size(); ++w) {
+        if (!SameFile(identity, writes[w])) continue;
+        error = Named(picture) + " is " + Named(files.writes[w]) +
+                ": one output would be written over the other";
+        return false;
+      }
+      inTheWay.push_back(picture);
+    }
+  }
+  // What stands where an output goes: a link is never written through or
+  // replaced, and a file is replaced only when this program wrote it.
+  for (const RunFile& file : inTheWay) {
+    std::error_code code;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(file.path, code);
+    if (std::filesystem::is_symlink(status)) {
+      error = Named(file) + " is a symbolic link, and no output is written through one or " +
+              "replaces one: move it or " + file.instead;
+      return false;
+    }
+    if (!std::filesystem::is_regular_file(status) || !files.replaces || files.replaces(file.path)) {
+      continue;
+    }
+    error = Named(file) + " is not a file tallowmere-sim wrote (its record '" +
+            files.record.string() + "' does not list it as it is now), and this run could " +
+            "replace it: move it or " + file.instead;
     return false;
   }
   return true;

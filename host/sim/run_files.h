@@ -12,6 +12,8 @@ namespace sim {
 struct RunFile {
   std::string role;
   std::filesystem::path path;
+  // What the player may do instead when the file is in the way.
+  std::string instead = "use another --out";
 };
 
 // What a run reads and what it writes, checked before anything is written:
@@ -27,10 +29,16 @@ struct RunFiles {
   // names `removes` accepts (the preview's old pictures). Empty when none.
   std::filesystem::path folder;
   std::function<bool(const std::string&)> removes;
+  // Whether a file already where an output goes may be replaced: one this
+  // program wrote, unchanged since, as `record` lists it. Null for any.
+  std::function<bool(const std::filesystem::path&)> replaces;
+  std::filesystem::path record;
 };
 
 // False with a message naming both files when the run would write over a
-// file it reads, or write one output over another.
+// file it reads, or write one output over another; naming the one in the
+// way when an output, or a picture the run may remove, is a symbolic link
+// or a file `replaces` refuses.
 bool CheckRunFiles(const RunFiles& files, std::string& error);
 
 }  // namespace sim

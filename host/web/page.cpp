@@ -8,6 +8,7 @@
 // one at a time. Texts come in as UTF-8 and go out the same way; an answer
 // stays valid until the next call.
 
+#include <GLES3/gl3.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 #include <imgui.h>
@@ -30,6 +31,7 @@
 #include "input_queue.h"
 #include "json_text.h"
 #include "method_labels.h"
+#include "page_scenario.h"
 #include "preview_files.h"
 #include "preview_table.h"
 #include "reminder_fonts.h"
@@ -82,6 +84,8 @@ struct Session {
   std::vector<sim::Step> pending;
   std::size_t next = 0;
   std::string source;
+  // The pixels of every picture its shots have taken.
+  long long shotPixels = 0;
   web::SettingsWatch settings;
   // A console line of the run set a list whose value opens a quote it
   // never closes: a shared link cut short ends so.
@@ -94,6 +98,11 @@ struct Session {
 // --preview's backdrop test card, read at the first preview that needs it
 // (decoding it took a quarter of the page's start) and kept.
 std::shared_ptr<sim::Backdrop> testCard;
+
+// The pixels all the pictures a scenario's shots take may come to on the
+// page: some 20 at 1080p. Each costs the page time and memory, and an
+// address of 1 MiB holds tens of thousands of shots.
+constexpr long long kMaxShotPixels = 20LL * 1920LL * 1080LL;
 
 // The player's own screenshot, when they gave one: it stays behind the game
 // and the preview's pictures across fresh starts, as --backdrop stays for
@@ -132,8 +141,14 @@ std::string answer;
 std::string failure;
 // What the last start did with its config file, for the page's status line.
 std::string startSummary;
+// Why it stopped before its end without failing (page_notice).
+std::string notice;
 std::string clipboard;
 EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+// The largest side this browser's GL draws a screen at: its textures', its
+// renderbuffers' and its viewport's, whichever is least. Asked once the
+// context is made.
+int largestSide = 0;
 
 const char* Answer(std::string text) {
   answer = std::move(text);
@@ -229,7 +244,19 @@ bool MakeContext(std::string& error) {
     return false;
   }
   emscripten_webgl_make_context_current(context);
+  GLint texture = 0;
+  GLint renderbuffer = 0;
+  GLint viewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  largestSide = std::min({texture, renderbuffer, viewport[0], viewport[1]});
   return true;
+}
+
+// Whether a step is a picture the page takes.
+bool IsShot(const sim::Step& step) {
+  return step.kind == sim::StepKind::Shot || step.kind == sim::StepKind::SettingsShot;
 }
 
 const char* ClipboardText(void*) {
@@ -299,16 +326,18 @@ extern "C" {
 // Starts a run: the scenario file at `scenarioPath` (empty for none), read
 // as the program reads one and played at once in simulated time, from the
 // config file at `configPath` when one is given (empty for the defaults).
-// `sourceName` names the scenario in messages. Answers "" or why it did not
-// start, in the program's words.
+// `sourceName` names the scenario in messages; `screenSize` is the screen
+// it starts on ("1920x1080"). Answers "" or why it did not start, in the
+// program's words where the program would refuse it too.
 EMSCRIPTEN_KEEPALIVE const char* page_start(const char* scenarioPath, const char* sourceName,
-                                            const char* configPath, int width, int height) {
+                                            const char* configPath, const char* screenSize) {
   startSummary.clear();
   std::string error;
+  Vector2 startScreen;
+  if (!sim::ParseScreenSize(screenSize, startScreen, error)) return Answer(error);
   if (!MakeContext(error)) return Answer(error);
   const std::string source = sourceName;
   sim::Scenario scenario;
-  const Vector2 startScreen{width, height};
   scenario.finalScreen = startScreen;
   if (*scenarioPath != '\0') {
     std::ifstream file;
@@ -320,15 +349,13 @@ EMSCRIPTEN_KEEPALIVE const char* page_start(const char* scenarioPath, const char
       return Answer(source + ":" + std::to_string(bad.line) + ": " + host::Printable(bad.reason));
     }
   }
-  if (!sim::FramesFit(scenario, 60, error)) return Answer(source + ": " + error);
-  // As the program does: every picture a backdrop step names is read before
-  // play (in the page's own files: an address brings none), and --preview's
-  // test card for a preview without one.
-  sim::StepBackdrops stepBackdrops;
-  int failedLine = 0;
-  if (!sim::ReadStepBackdrops(scenario, "/page", stepBackdrops, failedLine, error)) {
-    return Answer(source + ":" + std::to_string(failedLine) + ": " + error);
+  sim::ScenarioError unplayable;
+  if (!sim::PagePlays(scenario, startScreen, largestSide, unplayable)) {
+    return Answer(unplayable.line > 0
+                      ? source + ":" + std::to_string(unplayable.line) + ": " + unplayable.reason
+                      : unplayable.reason);
   }
+  if (!sim::FramesFit(scenario, 60, error)) return Answer(source + ": " + error);
   const std::string config = configPath;
   if (!config.empty()) {
     std::string lines;
@@ -350,7 +377,6 @@ EMSCRIPTEN_KEEPALIVE const char* page_start(const char* scenarioPath, const char
   run.host.Interface().MakeCurrent();
   MapKeys();
   if (!config.empty()) run.runner.StartFrom(config);
-  run.runner.SetStepBackdrops(std::move(stepBackdrops));
   if (testCard) run.runner.SetPreviewBackdrop(testCard);
   if (playerBackdrop) run.runner.UseBackdrop(playerBackdrop);
   run.timelineText << sim::RunHeading(host::Printable(source), run.host);
@@ -373,6 +399,21 @@ EMSCRIPTEN_KEEPALIVE const char* page_start(const char* scenarioPath, const char
   return Answer("");
 }
 
+// Reads the scenario a page address carries, the text after "#scenario=",
+// into `/page/address.scenario` for page_start: "" or why it is refused.
+EMSCRIPTEN_KEEPALIVE const char* page_read_address(const char* encoded) {
+  std::string text;
+  std::string reason;
+  if (!sim::DecodeScenarioAddress(encoded, text, reason)) {
+    return Answer("The scenario in this address is refused: " + reason);
+  }
+  std::error_code ignored;
+  std::filesystem::create_directories("/page", ignored);
+  std::ofstream file("/page/address.scenario", std::ios::binary | std::ios::trunc);
+  file.write(text.data(), static_cast<std::streamsize>(text.size()));
+  return Answer("");
+}
+
 // Plays the scenario's steps for about `milliseconds`, then answers how
 // many are left (0: it has all been played), or -1 when a step failed
 // (page_failure says why, as the program would). Stops early, with steps
@@ -383,10 +424,38 @@ EMSCRIPTEN_KEEPALIVE int page_play(double milliseconds) {
   Session& run = *session;
   const double until = emscripten_get_now() + milliseconds;
   while (run.next < run.pending.size() && !AwaitsCjkFont(run)) {
+    const sim::Step& step = run.pending[run.next];
+    if (IsShot(step)) {
+      const Vector2 screen = run.host.Screen();
+      const long long pixels = static_cast<long long>(screen.X) * screen.Y;
+      if (run.shotPixels + pixels > kMaxShotPixels) {
+        // The timeline is the program's up to here; the page says why it
+        // goes no further, and the game goes on.
+        notice = "The page took no more pictures from line " + std::to_string(step.line) +
+                 " on: a scenario's shots may come to " + std::to_string(kMaxShotPixels) +
+                 " pixels in all (20 at 1920x1080), and the rest of it was not played.";
+        run.timeline.OnNote(run.host.Time().Now(), "the page takes no more pictures from line " +
+                                                       std::to_string(step.line) + " on (" +
+                                                       std::to_string(kMaxShotPixels) +
+                                                       " pixels in all), and plays no further");
+        run.pending.clear();
+        run.next = 0;
+        return 0;
+      }
+      run.shotPixels += pixels;
+    }
     sim::Scenario one;
-    one.steps.push_back(run.pending[run.next++]);
+    one.steps.push_back(step);
+    ++run.next;
     std::string error;
-    if (!run.runner.Continue(one, error)) {
+    const bool played = run.runner.Continue(one, error);
+    // The page shows no shot: the picture is not kept.
+    if (IsShot(one.steps.front())) {
+      std::error_code ignored;
+      std::filesystem::remove(std::filesystem::path(kOutputFolder) / one.steps.front().text,
+                              ignored);
+    }
+    if (!played) {
       run.failed = true;
       const int line = run.runner.FailedLine();
       failure = run.source + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + error;
@@ -407,6 +476,14 @@ EMSCRIPTEN_KEEPALIVE const char* page_failure() {
   return failure.c_str();
 }
 
+// What the page has to say of the scenario it stopped playing early, once:
+// "" when nothing.
+EMSCRIPTEN_KEEPALIVE const char* page_notice() {
+  std::string text;
+  text.swap(notice);
+  return Answer(std::move(text));
+}
+
 EMSCRIPTEN_KEEPALIVE int page_steps_to_play() {
   return session ? static_cast<int>(session->pending.size() - session->next) : 0;
 }
@@ -418,7 +495,8 @@ EMSCRIPTEN_KEEPALIVE const char* page_step(const char* line) {
   sim::Scenario scenario;
   std::istringstream text{std::string(line)};
   sim::ScenarioError bad;
-  if (!sim::ParseScenario(text, scenario, bad, {}, session->host.Screen())) {
+  if (!sim::ParseScenario(text, scenario, bad, {}, session->host.Screen()) ||
+      !sim::PagePlays(scenario, session->host.Screen(), largestSide, bad)) {
     return Answer(bad.reason);
   }
   std::string error;
@@ -483,9 +561,21 @@ EMSCRIPTEN_KEEPALIVE void page_key(int key, int down, int ctrl, int shift, int a
 EMSCRIPTEN_KEEPALIVE void page_characters(const char* text) {
   input.Characters(text);
 }
-// What a paste gives the settings window's text boxes.
-EMSCRIPTEN_KEEPALIVE void page_set_clipboard(const char* text) {
+// The most bytes of a paste the page takes: the longest line the game's
+// console, and its config file, hold.
+EMSCRIPTEN_KEEPALIVE int page_paste_limit() {
+  return static_cast<int>(host::kMaxConfigLineBytes);
+}
+// What a paste gives the settings window's text boxes: `text`, which the
+// page has cut to page_paste_limit() bytes when the paste was
+// `pastedBytes`. Answers "" or the notice that it was cut.
+EMSCRIPTEN_KEEPALIVE const char* page_set_clipboard(const char* text, double pastedBytes) {
   clipboard = text;
+  if (pastedBytes <= static_cast<double>(clipboard.size())) return Answer("");
+  return Answer("The paste was cut to its first " + std::to_string(clipboard.size()) +
+                " bytes of " + std::to_string(static_cast<long long>(pastedBytes)) +
+                ": the game's console takes a line of at most " +
+                std::to_string(host::kMaxConfigLineBytes) + " bytes (4 MiB).");
 }
 // Whether Dear ImGui wants the keys and the mouse: the page keeps the
 // browser from acting on them then.
@@ -614,11 +704,39 @@ EMSCRIPTEN_KEEPALIVE const char* page_set_backdrop(const char* path, const char*
   return Answer("");
 }
 
+// Whether a file the player opens may be their backdrop, from its size and
+// its first bytes, before the page reads the rest: "" or why not, in the
+// words page_set_backdrop would use.
+EMSCRIPTEN_KEEPALIVE const char* page_check_picture(const char* name, double size,
+                                                    const unsigned char* start, int count) {
+  // A screenshot at the largest size a picture may be, stored without
+  // compression, is some 200 MB; the page holds the file and its pixels at
+  // once.
+  constexpr double kMaxBytes = 256.0 * 1024 * 1024;
+  const std::string prefix = "cannot use '" + std::string(name) + "' as the backdrop: ";
+  if (size > kMaxBytes) {
+    return Answer(prefix + "it is " + std::to_string(static_cast<long long>(size)) +
+                  " bytes, and the page opens a picture of at most " +
+                  std::to_string(static_cast<long long>(kMaxBytes)) + " bytes (256 MiB)");
+  }
+  static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const bool png = count >= 8 && std::equal(kPng, kPng + 8, start);
+  const bool jpeg = count >= 3 && start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF;
+  if (count == 0) return Answer(prefix + "it is empty");
+  if (!png && !jpeg) return Answer(prefix + "it is not a PNG or JPEG picture");
+  return Answer("");
+}
+
 // The plugin's settings as console lines, for the host's console or its
 // config.cfg.
 EMSCRIPTEN_KEEPALIVE const char* page_settings_lines() {
   if (!session || !session->host.IsLoaded()) return Answer("");
   return Answer(SettingsLines(session->host));
+}
+
+// The most bytes a config file may be: the page reads no more of one.
+EMSCRIPTEN_KEEPALIVE int page_config_limit() {
+  return static_cast<int>(host::kMaxConfigBytes);
 }
 
 // Checks a config file as the program does before it runs one: "" or the

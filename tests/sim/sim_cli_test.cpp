@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -289,6 +290,185 @@ TEST_F(SimProgramTest, NoFileGivenToReadIsWrittenAndNoOutputOverAnother) {
             1);
 }
 
+// Nothing of the player's is written through a link, replaced or removed:
+// a link where an output goes, or a file there that this program's record
+// does not list, stops the run before it plays, and every such file is left
+// as it was.
+TEST_F(SimProgramTest, NothingOfThePlayersIsWrittenThroughALinkOrReplaced) {
+  const std::filesystem::path root = folder_.Path();
+  const std::string settings = "goal_messages \"Stand up!\"\n";
+  const std::string plain = Write("plain.scenario", "wait 0.1\n");
+  const std::string shoots = Write("shoots.scenario", "wait 0.1\nshot t.png\n");
+  struct Case {
+    const char* name;
+    // Files made in the case's own folder, by name: text, or "->TARGET" for
+    // a symbolic link; each must be the same afterwards.
+    std::vector<std::pair<std::string, std::string>> files;
+    // Arguments, with {} for the case's folder.
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const std::string playerOnly = "move it or use another --out";
+  const Case cases[] = {
+      {"a preview picture linked to the config",
+       {{"my.cfg", settings}, {"out/preview-Chat.png", "->../my.cfg"}},
+       {"--preview", "--config", "{}/my.cfg", "--out", "{}/out"},
+       "the preview's picture '{}/out/preview-Chat.png' is the config file '{}/my.cfg', which "
+       "this run reads and never writes"},
+      {"a preview picture linked to another file",
+       {{"my.cfg", settings},
+        {"precious.txt", "precious"},
+        {"out/preview-goal-1.png", "->../precious.txt"}},
+       {"--preview", "--config", "{}/my.cfg", "--out", "{}/out"},
+       "the preview's picture '{}/out/preview-goal-1.png' is a symbolic link, and no output is "
+       "written through one or replaces one: " +
+           playerOnly},
+      {"the holiday photo",
+       {{"my.cfg", settings}, {"Pictures/preview-goal-7.png", "holiday photo"}},
+       {"--preview", "--config", "{}/my.cfg", "--out", "{}/Pictures"},
+       "the preview's picture '{}/Pictures/preview-goal-7.png' is not a file tallowmere-sim wrote "
+       "(its record '{}/Pictures/tallowmere-sim.record' does not list it as it is now), and this "
+       "run could replace it: " +
+           playerOnly},
+      {"the transcript as a preview picture",
+       {{"my.cfg", settings}, {"out/notes.txt", "notes"}},
+       {"--preview", "--config", "{}/my.cfg", "--out", "{}/out", "--transcript",
+        "{}/out/preview-goal-1.png"},
+       "the transcript '{}/out/preview-goal-1.png' has the name of a picture the preview writes "
+       "in '{}/out', and would be replaced"},
+      {"the transcript as a preview picture in a folder not made yet",
+       {{"my.cfg", settings}},
+       {"--preview", "--config", "{}/my.cfg", "--out", "{}/new", "--transcript",
+        "{}/new/preview-Chat.png"},
+       "has the name of a picture the preview writes"},
+      {"the game's config in --out",
+       {{"copy.cfg", settings}, {"gamecfg/config.cfg", "bind F1 \"other_plugin\"\n" + settings}},
+       {"--config", "{}/copy.cfg", "--out", "{}/gamecfg", plain},
+       "the host's config file '{}/gamecfg/config.cfg' is not a file tallowmere-sim wrote"},
+      {"a link where the config goes",
+       {{"precious.txt", "precious"}, {"out/config.cfg", "->../precious.txt"}},
+       {"--out", "{}/out", plain},
+       "the host's config file '{}/out/config.cfg' is a symbolic link"},
+      {"a shot over a file not recorded",
+       {{"out/t.png", "the player's picture"}},
+       {"--out", "{}/out", shoots},
+       "the picture '{}/out/t.png' is not a file tallowmere-sim wrote"},
+      {"a shot through a link",
+       {{"precious.txt", "precious"}, {"out/t.png", "->../precious.txt"}},
+       {"--out", "{}/out", shoots},
+       "the picture '{}/out/t.png' is a symbolic link"},
+      {"a transcript over a file not recorded",
+       {{"notes.txt", "notes"}},
+       {"--out", "{}/out", "--transcript", "{}/notes.txt", plain},
+       "the transcript '{}/notes.txt' is not a file tallowmere-sim wrote (its record "
+       "'{}/out/tallowmere-sim.record' does not list it as it is now), and this run could "
+       "replace it: move it or name another transcript (- for standard output)"},
+      {"a transcript through a link",
+       {{"precious.txt", "precious"}, {"t.jsonl", "->precious.txt"}},
+       {"--out", "{}/out", "--transcript", "{}/t.jsonl", plain},
+       "the transcript '{}/t.jsonl' is a symbolic link, and no output is written through one or "
+       "replaces one: move it or name another transcript (- for standard output)"},
+      {"a link where the record goes",
+       {{"precious.txt", "precious"}, {"out/tallowmere-sim.record", "->../precious.txt"}},
+       {"--out", "{}/out", plain},
+       "'{}/out/tallowmere-sim.record' is a symbolic link, where tallowmere-sim keeps its "
+       "record: " +
+           playerOnly},
+      {"a file of the record's name that is not one",
+       {{"out/tallowmere-sim.record", "my own record"}},
+       {"--out", "{}/out", plain},
+       "'{}/out/tallowmere-sim.record' is not the record tallowmere-sim keeps of the files it "
+       "wrote: " +
+           playerOnly},
+  };
+  const auto fill = [](std::string text, const std::filesystem::path& folder) {
+    for (std::size_t at; (at = text.find("{}")) != std::string::npos;) {
+      text.replace(at, 2, folder.string());
+    }
+    return text;
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path dir = root / ("case" + std::to_string(++number));
+    for (const auto& [name, text] : c.files) {
+      std::filesystem::create_directories((dir / name).parent_path());
+      if (text.rfind("->", 0) == 0) {
+        std::filesystem::create_symlink(text.substr(2), dir / name);
+      } else {
+        std::ofstream(dir / name, std::ios::binary) << text;
+      }
+    }
+    std::vector<std::string> arguments;
+    for (const std::string& argument : c.arguments) arguments.push_back(fill(argument, dir));
+    const Outcome outcome = Run(arguments);
+    ASSERT_TRUE(outcome.exited) << "crashed";
+    EXPECT_EQ(outcome.status, 2) << outcome.err;
+    EXPECT_NE(outcome.err.find(fill(c.error, dir)), std::string::npos) << outcome.err;
+    EXPECT_TRUE(outcome.out.empty()) << "nothing played: " << outcome.out;
+    for (const auto& [name, text] : c.files) {
+      if (text.rfind("->", 0) == 0) {
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / name)) << name << " is left a link";
+      } else {
+        EXPECT_EQ(ReadFile(dir / name), text) << name;
+      }
+    }
+    // Nothing written: no config, no picture, no record, beside the files.
+    for (const char* folder : {"out", "new", "Pictures", "gamecfg"}) {
+      for (const char* made : {"config.cfg", "config.cfg.partial", "preview-Default.png"}) {
+        const std::string name = std::string(folder) + '/' + made;
+        const bool own = std::any_of(c.files.begin(), c.files.end(),
+                                     [&](const auto& file) { return file.first == name; });
+        EXPECT_TRUE(own || !std::filesystem::exists(dir / name)) << name;
+      }
+    }
+  }
+}
+
+// What a run wrote, the next run into the same folder replaces; once the
+// player has changed it, it is theirs, and the run is refused.
+TEST_F(SimProgramTest, ARunReplacesWhatItWroteUntilThePlayerChangesIt) {
+  if (!sim::ScreenshotComposer::Available())
+    GTEST_SKIP() << sim::ScreenshotComposer::WhyUnavailable();
+  const std::string shoots = Write("shoots.scenario", "wait 0.1\nshot t.png\n");
+  const std::filesystem::path out = folder_.Path() / "out";
+  // The transcript beside the folder, as memcheck's runs write it.
+  const std::filesystem::path transcript = folder_.Path() / "t.jsonl";
+  const std::vector<std::string> arguments = {"--out", out.string(), "--transcript",
+                                              transcript.string(), shoots};
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    const Outcome outcome = Run(arguments);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+  }
+  const std::string record = ReadFile(out / "tallowmere-sim.record");
+  for (const std::string& listed :
+       {std::string(" t.png\n"), std::string(" config.cfg\n"), " " + transcript.string() + "\n"}) {
+    EXPECT_NE(record.find(listed), std::string::npos) << record;
+  }
+  const std::pair<const char*, std::filesystem::path> changed[] = {
+      {"the picture", out / "t.png"},
+      {"the host's config file", out / "config.cfg"},
+      {"the transcript", transcript},
+  };
+  for (const auto& [role, path] : changed) {
+    SCOPED_TRACE(role);
+    std::ofstream(path, std::ios::app) << "changed";
+    const std::string before = ReadFile(path);
+    const Outcome outcome = Run(arguments);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.err.find(std::string(role) + " '" + path.string() +
+                               "' is not a file tallowmere-sim wrote"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(ReadFile(path), before);
+    // Moved away, as the message says, the run goes on.
+    std::filesystem::rename(path, path.string() + ".mine");
+  }
+  const Outcome after = Run(arguments);
+  EXPECT_EQ(after.status, 0) << after.err;
+}
+
 // --preview needs no scenario: the player's config, at the screen size
 // given, ends with a table of the reminders; a second run into the same
 // folder leaves only its own pictures, and nothing else of the folder's.
@@ -324,17 +504,11 @@ TEST_F(SimProgramTest, APreviewOfTheSettingsAloneReplacesTheLastOnesPictures) {
   for (const auto& entry : std::filesystem::directory_iterator(out)) {
     left.insert(entry.path().filename().string());
   }
-  const std::set<std::string> expected = {"config.cfg",
-                                          "notes.txt",
-                                          "preview-goal-01.png",
-                                          "preview-Other.png",
-                                          "preview-goal-9.png",
-                                          "preview-settings.png",
-                                          "preview-Default.png",
-                                          "preview-NewDefault.png",
-                                          "preview-Chat.png",
-                                          "preview-goal-1.png",
-                                          "preview-Notification.png"};
+  const std::set<std::string> expected = {
+      "config.cfg",           "tallowmere-sim.record", "notes.txt",
+      "preview-goal-01.png",  "preview-Other.png",     "preview-goal-9.png",
+      "preview-settings.png", "preview-Default.png",   "preview-NewDefault.png",
+      "preview-Chat.png",     "preview-goal-1.png",    "preview-Notification.png"};
   EXPECT_EQ(left, expected);
   // The table ends the output: a row per reminder, and the empty list's note.
   const std::string table = second.out.substr(second.out.find("\nreminder ") + 1);

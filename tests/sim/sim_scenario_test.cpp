@@ -173,6 +173,9 @@ TEST(ScenarioParserTest, BadLinesStopWithTheirLineAndReason) {
   };
   const Case cases[] = {
       {"jump 3", "unknown step 'jump'"},
+      // Blanks to the stream's eye, but not a blank line's: no first word.
+      {"\v", "unknown step '\\x0B'"},
+      {"\f \v", "unknown step"},
       {">", "needs a console command"},
       {">    ", "needs a console command"},
       {"wait", "expected wait SECONDS"},

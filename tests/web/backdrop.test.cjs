@@ -8,7 +8,6 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert');
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const web = require('./helpers.cjs');
 
@@ -21,7 +20,7 @@ before(async () => {
   browser = await web.launch();
 });
 after(async () => {
-  await browser.close();
+  await web.closeBrowser(browser);
   server.stop();
 });
 
@@ -103,7 +102,7 @@ test("after a preview over the test card, the game screen is the game's again", 
 });
 
 test('a file that is no picture is refused with the program\'s words, and the picture before stays', async () => {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tallowmere-backdrop-'));
+  const folder = web.tempFolder('tallowmere-backdrop-');
   fs.writeFileSync(path.join(folder, 'notes.png'), 'not a picture\n');
   fs.writeFileSync(path.join(folder, 'config.cfg'), '');
   const run = spawnSync(web.simProgram, ['--preview', '--config', 'config.cfg', '--backdrop', 'notes.png', '--out', 'out'],

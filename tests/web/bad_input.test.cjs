@@ -8,7 +8,6 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert');
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const web = require('./helpers.cjs');
 
@@ -16,7 +15,7 @@ const MiB = 1024 * 1024;
 
 // What the program says of a config file named config.cfg with `bytes`.
 function programSaysOfConfig(bytes) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tallowmere-bad-'));
+  const folder = web.tempFolder('tallowmere-bad-');
   fs.writeFileSync(path.join(folder, 'config.cfg'), bytes);
   fs.writeFileSync(path.join(folder, 'run.scenario'), 'wait 1\n');
   const run = spawnSync(web.simProgram, ['--config', 'config.cfg', 'run.scenario'], { cwd: folder, encoding: 'utf8' });
@@ -31,7 +30,7 @@ before(async () => {
   browser = await web.launch();
 });
 after(async () => {
-  await browser.close();
+  await web.closeBrowser(browser);
   server.stop();
 });
 
@@ -52,7 +51,7 @@ for (const { name, bytes } of CONFIGS) {
     const content = bytes();
     const expected = programSaysOfConfig(content);
     const { page, errors } = await web.openPage(browser, server.url);
-    const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'tallowmere-open-')), 'config.cfg');
+    const file = path.join(web.tempFolder('tallowmere-open-'), 'config.cfg');
     fs.writeFileSync(file, content);
     const input = await page.$('#config-file');
     await input.uploadFile(file);
@@ -122,7 +121,10 @@ test('an hour of waits plays without holding the page, and says the same as the 
   const text = 'state mode online\nevent countdown\nwait 3600\nevent goal\nwait 1\n';
   const program = web.runProgram(text);
   const { page, errors } = await web.openPage(browser, web.scenarioAddress(server.url, text), { paused: true });
-  // An hour of the game's time: 216,000 frames, played in slices.
+  // An hour of the game's time: 216,000 frames, played in slices, the page
+  // drawing its frames between them.
+  const slices = await page.evaluate(() => window.tallowmere.playSlices || 0);
+  assert.ok(slices >= 10, `the page drew ${slices} frames while the scenario played`);
   const pageText = await page.$eval('#timeline', (element) => element.textContent);
   assert.ok(web.pageTimelineMatches(program.timeline, pageText).matches, pageText);
   assert.match(pageText, /3600\.000  event goal/);
@@ -132,7 +134,7 @@ test('an hour of waits plays without holding the page, and says the same as the 
 
 test("a scenario with a bad line is refused with the program's reason", async () => {
   const text = 'wait 1\nevent nonsense\n';
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tallowmere-bad-'));
+  const folder = web.tempFolder('tallowmere-bad-');
   fs.writeFileSync(path.join(folder, 'run.scenario'), text);
   const run = spawnSync(web.simProgram, ['run.scenario'], { cwd: folder, encoding: 'utf8' });
   assert.strictEqual(run.status, 2);

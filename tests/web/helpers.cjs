@@ -23,6 +23,19 @@ const pageDir = process.env.TALLOWMERE_PAGE_DIR;
 const PROGRAM_HEADER_LINES = 6;
 const PAGE_HEADER_LINES = 2;
 
+// Every folder a test makes is removed when its file's process ends, and
+// Chromium's profile with its browser.
+const madeFolders = [];
+function tempFolder(prefix) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  madeFolders.push(folder);
+  return folder;
+}
+function removeFolder(folder) {
+  fs.rmSync(folder, { recursive: true, force: true, maxRetries: 3 });
+}
+process.on('exit', () => madeFolders.forEach(removeFolder));
+
 function serve() {
   return new Promise((resolve, reject) => {
     const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
@@ -38,13 +51,22 @@ function serve() {
   });
 }
 
+// Chromium with a profile of its own, which closeBrowser removes.
 async function launch() {
-  return puppeteer.launch({
+  const profile = tempFolder('tallowmere-chromium-');
+  const browser = await puppeteer.launch({
     executablePath: '/usr/bin/chromium',
     headless: true,
+    userDataDir: profile,
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
       '--disable-gpu-sandbox', '--no-first-run', '--disable-extensions'],
   });
+  browser.tallowmereProfile = profile;
+  return browser;
+}
+async function closeBrowser(browser) {
+  await browser.close();
+  removeFolder(browser.tallowmereProfile);
 }
 
 // A page of the browser whose console errors are kept: a test ends by
@@ -52,8 +74,15 @@ async function launch() {
 async function openPage(browser, url, { paused = false, viewport = { width: 1600, height: 1000 } } = {}) {
   const page = await browser.newPage();
   const errors = [];
+  // A Content-Security-Policy violation is an error too: the page's policy
+  // allows all that the page itself does.
   page.on('console', (message) => {
     if (message.type() === 'error') errors.push(message.text());
+  });
+  await page.evaluateOnNewDocument(() => {
+    document.addEventListener('securitypolicyviolation', (event) => {
+      console.error(`Content-Security-Policy: ${event.violatedDirective} refused ${event.blockedURI || 'inline code'}`);
+    });
   });
   page.on('pageerror', (error) => errors.push(error.message));
   await page.setViewport(viewport);
@@ -74,7 +103,7 @@ function scenarioAddress(base, text) {
 // The program on `scenarioText`, in a folder of its own: its timeline and
 // the folder its pictures are in.
 function runProgram(scenarioText, extraArguments = []) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tallowmere-web-'));
+  const folder = tempFolder('tallowmere-web-');
   const scenario = path.join(folder, 'run.scenario');
   fs.writeFileSync(scenario, scenarioText);
   const timeline = execFileSync(simProgram, [...extraArguments, scenario], { cwd: folder, encoding: 'utf8' });
@@ -134,8 +163,8 @@ async function compareCanvasWith(page, pngFile, selector = '#screen') {
       if (pixelLargest > 0) differing++;
       if (pixelLargest > slack) beyondSlack++;
       largest = Math.max(largest, pixelLargest);
-      // Pixels that are not the backdrop: what the picture shows.
-      if (Math.abs(theirs[i] - 26) + Math.abs(theirs[i + 1] - 33) + Math.abs(theirs[i + 2] - 46) > 6) lit++;
+      // Pixels of the page's that are not the flat blue: what it shows.
+      if (Math.abs(ours[i] - 26) + Math.abs(ours[i + 1] - 33) + Math.abs(ours[i + 2] - 46) > 6) lit++;
     }
     return { sizeMatches: true, pixels: ours.length / 4, differing, beyondSlack, largest, lit };
   }, png, CHANNEL_SLACK, selector);
@@ -146,7 +175,7 @@ async function compareCanvasWith(page, pngFile, selector = '#screen') {
 const CHANNEL_SLACK = 8;
 
 module.exports = {
-  sourceDir, simProgram, pageDir, serve, launch, openPage, scenarioAddress, runProgram,
+  sourceDir, simProgram, pageDir, tempFolder, serve, launch, closeBrowser, openPage, scenarioAddress, runProgram,
   pageTimelineMatches, compareCanvasWith, bodyLines, CHANNEL_SLACK, PROGRAM_HEADER_LINES,
   PAGE_HEADER_LINES,
 };

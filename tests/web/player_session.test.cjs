@@ -115,7 +115,7 @@ test('a player changes their settings with mouse and keys, sees the toast, and t
     assert.match(lines, /^display_message_method "Notification"$/m);
 
     // The program, started from those lines, saves the same settings.
-    const folder = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'tallowmere-session-'));
+    const folder = web.tempFolder('tallowmere-session-');
     fs.writeFileSync(path.join(folder, 'lines.cfg'), lines);
     const program = web.runProgram('wait 2\n', ['--config', path.join(folder, 'lines.cfg')]);
     const saved = fs.readFileSync(path.join(program.folder, 'out', 'config.cfg'), 'utf8');
@@ -133,7 +133,7 @@ test('a player changes their settings with mouse and keys, sees the toast, and t
 
     assert.deepStrictEqual(errors, []);
   } finally {
-    await browser.close();
+    await web.closeBrowser(browser);
     server.stop();
   }
 });
@@ -172,7 +172,7 @@ test('a CJK reminder pasted after the page started is drawn in the CJK font, fet
     assert.doesNotMatch(line, /shows? as \?/, 'every character has its glyph');
     assert.deepStrictEqual(errors, []);
   } finally {
-    await browser.close();
+    await web.closeBrowser(browser);
     server.stop();
   }
 });

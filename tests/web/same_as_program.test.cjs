@@ -64,7 +64,7 @@ before(async () => {
   browser = await web.launch();
 });
 after(async () => {
-  await browser.close();
+  await web.closeBrowser(browser);
   server.stop();
   console.log(JSON.stringify({ pictures: figures }, null, 1));
 });
@@ -124,7 +124,7 @@ for (const { name, text } of OWN_TIMELINES) {
 test("'Preview my reminders' gives tallowmere-sim --preview's table and pictures", async () => {
   const config = 'goal_messages "Stand up!,Roll your shoulders ten times slowly and calmly and then take a deep breath!"\n' +
     'game_finished_messages "Walk around!"\ndisplay_message_method NewDefault\nshow_game_finished_messages 0\n';
-  const folder = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'tallowmere-preview-'));
+  const folder = web.tempFolder('tallowmere-preview-');
   fs.writeFileSync(path.join(folder, 'my.cfg'), config);
   const program = require('node:child_process').execFileSync(web.simProgram,
     ['--preview', '--config', path.join(folder, 'my.cfg'), '--out', path.join(folder, 'out')], { encoding: 'utf8' });

@@ -4,11 +4,15 @@
 'use strict';
 
 (function () {
-  // Browsers keep an address to a few megabytes at most; a scenario this
-  // large decoded is refused before it is read.
-  const MAX_SCENARIO_BYTES = 1024 * 1024;
   const SCENARIO_NAME = '#scenario';
+  // The player's config file in the module's files, named as the program's
+  // timeline names it.
   const CONFIG_NAME = 'config.cfg';
+  // What "Download" saves: never the game's own config.cfg, which holds the
+  // host's settings and other plugins' besides these lines.
+  const DOWNLOAD_NAME = 'tallowmere.cfg';
+  // After the module stopped, the page starts afresh and says why.
+  const STOPPED_KEY = 'tallowmere-stopped';
   const FONTS = [
     ['fonts/DejaVuSans.ttf', '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf'],
     ['fonts/Ubuntu-Bold.ttf', '/tallowmere/data/fonts/Ubuntu-Bold.ttf'],
@@ -88,24 +92,8 @@
   }
 
   // --- The scenario in the address ---------------------------------------
-  // base64url without padding (RFC 4648, section 5). Answers the bytes, or
-  // throws with what is wrong.
-  function decodeScenario(encoded) {
-    if (!/^[A-Za-z0-9_-]*$/.test(encoded)) {
-      throw new Error('it is not base64url: only A-Z, a-z, 0-9, "-" and "_" may follow "#scenario=", without "=" padding');
-    }
-    if (encoded.length % 4 === 1) throw new Error('it is not base64url: its length cannot be that of any text');
-    const bytes = Math.floor((encoded.length * 3) / 4);
-    if (bytes > MAX_SCENARIO_BYTES) {
-      throw new Error('it is ' + bytes + ' bytes decoded, and the page takes at most 1 MiB (' +
-                      MAX_SCENARIO_BYTES + ' bytes)');
-    }
-    const standard = encoded.replace(/-/g, '+').replace(/_/g, '/');
-    const binary = atob(standard + '==='.slice((standard.length + 3) % 4));
-    const out = new Uint8Array(binary.length);
-    for (let i = 0; i < binary.length; i++) out[i] = binary.charCodeAt(i);
-    return out;
-  }
+  // The module decodes and bounds what follows "#scenario=" (the scenario
+  // fuzz target reads it the same way); "Share" writes it.
   function encodeScenario(text) {
     const bytes = new TextEncoder().encode(text);
     let binary = '';
@@ -119,8 +107,7 @@
   function screenSize() {
     const choice = $('screen-size').value;
     const text = choice === 'custom' ? $('custom-width').value + 'x' + $('custom-height').value : choice;
-    const [width, height] = text.split('x').map(Number);
-    return { width, height, text };
+    return { text };
   }
 
   // The game's state as the page's controls set it, as scenario lines.
@@ -176,7 +163,7 @@
   function start(scenarioPath, sourceName, configPath) {
     const size = screenSize();
     timeline.textContent = '';
-    const error = api.start(scenarioPath, sourceName, configPath, size.width, size.height);
+    const error = api.start(scenarioPath, sourceName, configPath, size.text);
     // The module has made its WebGL 2 context on the canvas by now.
     keepStateWithoutWaiting(canvas.getContext('webgl2'));
     pullTimeline();
@@ -235,9 +222,12 @@
 
   // --- The per-frame callback ----------------------------------------------
   let last = 0;
+  // Whether the message box says how far the scenario has played.
+  let progressShown = false;
   // A scenario plays in slices of a few milliseconds, so that a long one
   // (an hour of waits is 216,000 frames) keeps the page answering.
   function playSome() {
+    state.playSlices = (state.playSlices || 0) + 1;
     const total = playing;
     const left = api.play(12);
     pullTimeline();
@@ -249,10 +239,14 @@
     }
     if (left === 0) {
       playing = 0;
-      showMessage('');
+      // The progress note goes; a message the page showed before stays.
+      const notice = api.notice();
+      if (notice) showMessage(notice, 'note');
+      else if (progressShown) showMessage('');
       return;
     }
     if (!state.playingSince) state.playingSince = total;
+    progressShown = true;
     showMessage('Playing the scenario: ' + (state.playingSince - left) + ' of ' + state.playingSince +
                 ' steps', 'note');
   }
@@ -342,12 +336,24 @@
       const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
       const key = pasteKey;
       pasteKey = null;
-      deliver(text, () => {
-        api.setClipboard(text);
+      const paste = cutToLine(text);
+      deliver(paste.text, () => {
+        const notice = api.setClipboard(paste.text, paste.bytes);
+        if (notice) showMessage(notice, 'note');
         if (key) api.key(key[0], 1, key[1], key[2], key[3]);
       });
       event.preventDefault();
     });
+  }
+  // A paste is cut, at a character's start, to the longest line the game's
+  // console takes: what the module gets, and how many bytes were pasted.
+  function cutToLine(text) {
+    const bytes = new TextEncoder().encode(text);
+    const limit = api.pasteLimit();
+    if (bytes.length <= limit) return { text, bytes: bytes.length };
+    let end = limit;
+    while (end > 0 && (bytes[end] & 0xc0) === 0x80) end--;
+    return { text: new TextDecoder().decode(bytes.subarray(0, end)), bytes: bytes.length };
   }
   // What the settings window copies goes to the browser's clipboard, when
   // the browser allows it.
@@ -388,11 +394,13 @@
     $('load-config').addEventListener('click', () => loadConfig(new TextEncoder().encode($('config-text').value)));
     $('config-file').addEventListener('change', () => {
       const file = $('config-file').files[0];
-      if (file) file.arrayBuffer().then((bytes) => loadConfig(new Uint8Array(bytes)));
+      // No more than one byte past what a config file may be: the module's
+      // reader then refuses it in the program's words.
+      if (file) file.slice(0, api.configLimit() + 1).arrayBuffer().then((bytes) => loadConfig(new Uint8Array(bytes)));
     });
     $('backdrop-file').addEventListener('change', () => {
       const file = $('backdrop-file').files[0];
-      if (file) file.arrayBuffer().then((bytes) => useBackdrop(new Uint8Array(bytes), file.name));
+      if (file) openBackdrop(file);
     });
     $('clear-backdrop').addEventListener('click', () => {
       $('backdrop-file').value = '';
@@ -408,7 +416,7 @@
       $('console-lines').value = lines;
       const link = document.createElement('a');
       link.href = URL.createObjectURL(new Blob([lines], { type: 'text/plain' }));
-      link.download = CONFIG_NAME;
+      link.download = DOWNLOAD_NAME;
       link.click();
       setTimeout(() => URL.revokeObjectURL(link.href), 1000);
     });
@@ -441,6 +449,19 @@
       showMessage('');
       startFresh(CONFIG_NAME, CONFIG_NAME);
     }, (error) => showMessage('The CJK font could not be loaded: ' + error.message));
+  }
+
+  // A file the player opens as their screenshot: its size and its first
+  // bytes are checked before the rest is read.
+  function openBackdrop(file) {
+    file.slice(0, 8).arrayBuffer().then((start) => {
+      const refusal = api.checkPicture(file.name, file.size, new Uint8Array(start));
+      if (refusal) {
+        showMessage(refusal);
+        return null;
+      }
+      return file.arrayBuffer().then((bytes) => useBackdrop(new Uint8Array(bytes), file.name));
+    }).catch((error) => showMessage('cannot use \'' + file.name + '\' as the backdrop: ' + error.message));
   }
 
   // The player's screenshot behind the game, read by the program's own
@@ -506,57 +527,129 @@
     });
   }
 
+  // --- Calling the module ----------------------------------------------------
+  // Texts and bytes reach the module in its own heap, made for the call and
+  // freed after it; never on its stack, which a long paste would overrun.
+  // A 'bytes' argument is a Uint8Array, and the 'count' after it its length.
+  // Once the module has stopped (an abort, a trap), every call answers
+  // nothing and the page starts afresh.
+  let stopped = false;
+  function call(name, returns, argumentTypes) {
+    const entry = module['_' + name];
+    const nothing = returns === 'string' ? '' : 0;
+    return (...values) => {
+      if (stopped) return nothing;
+      const made = [];
+      try {
+        const passed = [];
+        argumentTypes.forEach((type, i) => {
+          if (type === 'count') return;
+          if (type === 'string' || type === 'bytes') {
+            const length = type === 'string' ? module.lengthBytesUTF8(values[i]) : values[i].length;
+            const at = module._malloc(length + 1);
+            if (!at) throw new Error('the page has no memory left for ' + length + ' bytes');
+            made.push(at);
+            if (type === 'string') {
+              module.stringToUTF8(values[i], at, length + 1);
+            } else {
+              module.HEAPU8.set(values[i], at);
+              passed.push(at, length);
+              return;
+            }
+            passed.push(at);
+          } else {
+            passed.push(values[i]);
+          }
+        });
+        const answer = entry(...passed);
+        return returns === 'string' ? module.UTF8ToString(answer) : answer;
+      } catch (error) {
+        moduleStopped(error && error.message ? error.message : String(error));
+        return nothing;
+      } finally {
+        if (!stopped) made.forEach((at) => module._free(at));
+      }
+    };
+  }
+  // The module cannot go on: the page says so, and starts afresh, without
+  // the address that may have stopped it.
+  function moduleStopped(what) {
+    if (stopped) return;
+    stopped = true;
+    started = false;
+    const text = 'The page stopped (' + what + ') and has started afresh, without the scenario in its address.';
+    try {
+      sessionStorage.setItem(STOPPED_KEY, text);
+    } catch (error) {
+      // Without storage the fresh page cannot say why; it still starts.
+    }
+    showMessage(text);
+    location.replace(location.href.split('#')[0]);
+  }
+  function sayWhyStartedAfresh() {
+    let text = null;
+    try {
+      text = sessionStorage.getItem(STOPPED_KEY);
+      sessionStorage.removeItem(STOPPED_KEY);
+    } catch (error) {
+      return;
+    }
+    if (text) showMessage(text, 'note');
+  }
+
   state.ready = Promise.all(FONTS.map(([url]) => fetchBytes(url)))
     .then((fonts) => createTallowmerePage({
+      onAbort: (what) => moduleStopped('Aborted(' + (what === undefined ? '' : what) + ')'),
       onCopy,
       // Each frame's game frames played and milliseconds playing and drawing.
       onFrameSplit: (frames, playing, showing) => state.frameSplits.push([frames, playing, showing]),
     }).then((made) => {
       module = made;
       fonts.forEach((bytes, i) => writeFile(FONTS[i][1], new Uint8Array(bytes)));
-      const call = (name, types) => module.cwrap(name, types[0], types[1]);
       api = {
-        start: call('page_start', ['string', ['string', 'string', 'string', 'number', 'number']]),
-        step: call('page_step', ['string', ['string']]),
-        frame: call('page_frame', ['string', ['number']]),
-        timeline: call('page_timeline', ['string', []]),
-        mouseMove: call('page_mouse_move', [null, ['number', 'number']]),
-        mouseButton: call('page_mouse_button', [null, ['number', 'number']]),
-        wheel: call('page_wheel', [null, ['number']]),
-        key: call('page_key', [null, ['number', 'number', 'number', 'number', 'number']]),
-        characters: call('page_characters', [null, ['string']]),
-        setClipboard: call('page_set_clipboard', [null, ['string']]),
-        settingsOpen: call('page_settings_open', [null, ['number']]),
-        settingsIsOpen: call('page_settings_is_open', ['number', []]),
-        settingsControls: call('page_settings_controls', ['string', []]),
-        preview: call('page_preview', ['string', []]),
-        settingsLines: call('page_settings_lines', ['string', []]),
-        checkConfig: call('page_check_config', ['string', ['string']]),
-        setBackdrop: call('page_set_backdrop', ['string', ['string', 'string']]),
-        screenWidth: call('page_screen_width', ['number', []]),
-        screenHeight: call('page_screen_height', ['number', []]),
-        play: call('page_play', ['number', ['number']]),
-        failure: call('page_failure', ['string', []]),
-        stepsToPlay: call('page_steps_to_play', ['number', []]),
+        start: call('page_start', 'string', ['string', 'string', 'string', 'string']),
+        readAddress: call('page_read_address', 'string', ['string']),
+        step: call('page_step', 'string', ['string']),
+        frame: call('page_frame', 'string', ['number']),
+        timeline: call('page_timeline', 'string', []),
+        mouseMove: call('page_mouse_move', null, ['number', 'number']),
+        mouseButton: call('page_mouse_button', null, ['number', 'number']),
+        wheel: call('page_wheel', null, ['number']),
+        key: call('page_key', null, ['number', 'number', 'number', 'number', 'number']),
+        characters: call('page_characters', null, ['string']),
+        pasteLimit: call('page_paste_limit', 'number', []),
+        setClipboard: call('page_set_clipboard', 'string', ['string', 'number']),
+        settingsOpen: call('page_settings_open', null, ['number']),
+        settingsIsOpen: call('page_settings_is_open', 'number', []),
+        settingsControls: call('page_settings_controls', 'string', []),
+        preview: call('page_preview', 'string', []),
+        settingsLines: call('page_settings_lines', 'string', []),
+        configLimit: call('page_config_limit', 'number', []),
+        checkConfig: call('page_check_config', 'string', ['string']),
+        checkPicture: call('page_check_picture', 'string', ['string', 'number', 'bytes', 'count']),
+        setBackdrop: call('page_set_backdrop', 'string', ['string', 'string']),
+        screenWidth: call('page_screen_width', 'number', []),
+        screenHeight: call('page_screen_height', 'number', []),
+        play: call('page_play', 'number', ['number']),
+        failure: call('page_failure', 'string', []),
+        notice: call('page_notice', 'string', []),
+        stepsToPlay: call('page_steps_to_play', 'number', []),
       };
     }))
     .then(() => {
       wireInput();
       wireControls();
+      sayWhyStartedAfresh();
       const hash = location.hash;
       if (hash.startsWith('#scenario=')) {
-        let bytes;
-        try {
-          bytes = decodeScenario(hash.slice('#scenario='.length));
-        } catch (error) {
-          showMessage('The scenario in this address is refused: ' + error.message);
+        const refusal = api.readAddress(hash.slice('#scenario='.length));
+        if (refusal) {
+          showMessage(refusal);
           return;
         }
-        const text = new TextDecoder('utf-8', { fatal: false }).decode(bytes);
-        return fontsFor(text).then(() => {
-          writeFile('/page/address.scenario', bytes);
-          start('/page/address.scenario', SCENARIO_NAME, '');
-        });
+        const path = '/page/address.scenario';
+        const text = new TextDecoder('utf-8', { fatal: false }).decode(module.FS.readFile(path));
+        return fontsFor(text).then(() => start(path, SCENARIO_NAME, ''));
       }
       startFresh();
     })
