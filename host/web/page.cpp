@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "backdrop.h"
+#include "card_words.h"
 #include "host/console/config_file.h"
 #include "host/console/line_reader.h"
 #include "host/console/quoted.h"
@@ -670,7 +671,13 @@ EMSCRIPTEN_KEEPALIVE const char* page_preview() {
   for (std::size_t i = 0; i < summary.rows.size(); ++i) {
     const sim::ReminderRow& row = summary.rows[i];
     json += (i ? "," : "") + std::string("{\"picture\":") + sim::JsonString(row.picture) +
-            ",\"cells\":[";
+            ",\"list\":" + sim::JsonString(row.list) + ",\"item\":" + std::to_string(row.item) +
+            ",\"text\":" + sim::JsonString(host::Printable(row.text)) + ",\"words\":[";
+    const std::vector<std::string> words = sim::CardWords(row);
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      json += (w ? "," : "") + sim::JsonString(words[w]);
+    }
+    json += "],\"cells\":[";
     bool first = true;
     for (const sim::ReminderColumn& column : sim::ReminderColumns()) {
       json += (first ? "[" : ",[") + sim::JsonString(column.heading) + "," +
@@ -683,7 +690,17 @@ EMSCRIPTEN_KEEPALIVE const char* page_preview() {
   for (std::size_t i = 0; i < summary.notes.size(); ++i) {
     json += (i ? "," : "") + sim::JsonString(summary.notes[i]);
   }
-  json += "],\"table\":" + sim::JsonString(sim::FormatPreviewSummary(summary)) + "}";
+  // The methods as the settings page labels them, for the pictures' captions.
+  json += "],\"labels\":{";
+  bool firstLabel = true;
+  for (const char* method : {"Default", "NewDefault", "Notification", "Chat"}) {
+    json += (firstLabel ? "" : ",") + sim::JsonString(method) + ":" +
+            sim::JsonString(sim::MethodLabel(run.host, method));
+    firstLabel = false;
+  }
+  const host::ConsoleVariable* method = run.host.Cvars().Find("display_message_method");
+  json += "},\"method\":" + sim::JsonString(method ? method->text() : std::string());
+  json += ",\"table\":" + sim::JsonString(sim::FormatPreviewSummary(summary)) + "}";
   return Answer(std::move(json));
 }
 
@@ -779,6 +796,13 @@ EMSCRIPTEN_KEEPALIVE const char* page_link_summary() {
              Counted(goals, "for goals", "for goals") + ", " +
              Counted(matchEnds, "for match ends", "for match ends") + ").";
   return Answer(std::move(summary));
+}
+
+// The console line that sets variable `name` to `value` exactly, quoted as
+// the host's console reads it back: what the page's "Or type your
+// reminders" runs.
+EMSCRIPTEN_KEEPALIVE const char* page_console_line(const char* name, const char* value) {
+  return Answer(std::string(name) + " " + host::Console::QuoteValue(value));
 }
 
 // The WebGL 2 context on the page's canvas, made on its own: its making

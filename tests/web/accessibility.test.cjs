@@ -17,7 +17,7 @@ before(async () => {
   browser = await web.launch();
 });
 after(async () => {
-  await browser.close();
+  await web.closeBrowser(browser);
   server.stop();
 });
 

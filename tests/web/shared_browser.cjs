@@ -9,6 +9,9 @@
 'use strict';
 
 const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 
 const puppeteer = require(process.env.TALLOWMERE_PUPPETEER);
 
@@ -48,15 +51,15 @@ function runTests(files, environment) {
   const server = await serve(process.env.TALLOWMERE_PAGE_DIR);
   let browser = null;
   let status = 1;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tallowmere-chromium-'));
   try {
     browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true,
-      args: CHROMIUM_ARGUMENTS });
+      userDataDir: profile, args: CHROMIUM_ARGUMENTS });
     status = await runTests(files, { ...process.env, TALLOWMERE_BROWSER_WS: browser.wsEndpoint(),
       TALLOWMERE_PAGE_URL: server.url });
   } finally {
-    // The browser's profile is a folder of its own under the system's
-    // temporary folder: close() removes it.
     if (browser) await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 3 });
     server.stop();
   }
   process.exit(status);
