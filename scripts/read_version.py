@@ -23,8 +23,14 @@ import sys
 REPOSITORY = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 DEFAULT_HEADER = os.path.join(REPOSITORY, "plugin", "version.h")
 
-DEFINE = re.compile(r"^\s*#\s*define\s+TALLOWMERE_VERSION\b(.*)$")
-VALUE = re.compile(r'^\s+"([0-9]+(?:\.[0-9]+){0,3})"\s*$')
+# Blanks are spaces and tabs, as in a C preprocessor directive: a form feed,
+# a vertical tab or a Unicode separator inside the line leaves it malformed.
+DEFINE = re.compile(r"^[ \t]*#[ \t]*define[ \t]+TALLOWMERE_VERSION\b(.*)$")
+VALUE = re.compile(r'^[ \t]+"([0-9]+(?:\.[0-9]+){0,3})"[ \t]*$')
+# A line ends at LF, CRLF or a lone CR (old Mac files), and nowhere else:
+# splitlines() would also end one at a form feed, \x1c to \x1e, U+0085 or
+# U+2028, and read '"1.2"\f junk' as a good version.
+LINE_END = re.compile(r"\r\n|\r|\n")
 
 
 class VersionError(Exception):
@@ -34,8 +40,7 @@ class VersionError(Exception):
 def read_version(header=DEFAULT_HEADER):
     try:
         with open(header, encoding="utf-8-sig", newline="") as source:
-            # splitlines() ends a line at \n, \r\n or \r alike.
-            lines = source.read().splitlines()
+            lines = LINE_END.split(source.read())
     except (OSError, UnicodeDecodeError) as error:
         raise VersionError(f"cannot read {header}: {error}")
     values = [match.group(1) for match in map(DEFINE.match, lines) if match]

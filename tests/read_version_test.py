@@ -35,6 +35,20 @@ CASES = [
     ("a trailing dot", DEFINE + b'"1.2."\n', "not one to four numbers"),
     ("no quotes", DEFINE + b"1.2\n", "not one to four numbers"),
     ("a comment after it", DEFINE + b'"1.2" // next\n', "not one to four numbers"),
+    ("a tab before and after the version", DEFINE + b'\t"1.2"\t\r\n', "1.2"),
+    # Only LF, CRLF and a lone CR end a line: any other break splitlines()
+    # knows stays inside it, and the line is malformed.
+    ("a form feed, then more", DEFINE + b'"1.2"\f junk\n', "not one to four numbers"),
+    ("a form feed at the end", DEFINE + b'"1.2"\f\n', "not one to four numbers"),
+    ("a vertical tab, then more", DEFINE + b'"1.2"\v junk\n', "not one to four numbers"),
+    ("a file separator, then more", DEFINE + b'"1.2"\x1c junk\n', "not one to four numbers"),
+    ("a group separator at the end", DEFINE + b'"1.2"\x1d\n', "not one to four numbers"),
+    ("U+0085, then more", DEFINE + '"1.2"\u0085 junk\n'.encode(), "not one to four numbers"),
+    ("U+2028, then more", DEFINE + '"1.2"\u2028 junk\n'.encode(), "not one to four numbers"),
+    ("U+2029 at the end", DEFINE + '"1.2"\u2029\n'.encode(), "not one to four numbers"),
+    ("a form feed before the version", DEFINE + b'\f"1.2"\n', "not one to four numbers"),
+    ("a form feed before the name", b'#define\fTALLOWMERE_VERSION "1.2"\n',
+     "has 0 TALLOWMERE_VERSION lines"),
 ]
 
 

@@ -31,6 +31,8 @@ class Backdrop {
   bool IsTestCard() const { return testCard_; }
   int Width() const { return picture_.width; }
   int Height() const { return picture_.height; }
+  // The picture as it was read, before any scaling.
+  const host::Picture& Original() const { return picture_; }
 
   // The picture scaled to cover a screen of `screen`, made at the first ask
   // for that size and kept until another size is asked for.

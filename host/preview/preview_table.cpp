@@ -38,18 +38,28 @@ std::string Quote(const std::string& text) {
   return "\"" + host::Printable(text) + "\"";
 }
 
+// Every verdict, worst first.
 std::string SightCell(const ReminderRow& row) {
-  switch (row.sight) {
-    case ReminderRow::Sight::Whole:
-      return "whole";
-    case ReminderRow::Sight::Cut:
-      return "cut";
-    case ReminderRow::Sight::Nothing:
-      return row.shows;
-    case ReminderRow::Sight::NotPictured:
-      return row.shows;
+  std::string cell;
+  for (const Verdict& verdict : VerdictsOf(row)) {
+    cell += (cell.empty() ? "" : "; ") + verdict.words;
   }
-  return {};
+  return cell;
+}
+
+// "9 letters never show in this method (Выпейвод): drawn as ?"; by a method
+// drawn in the game's own font, which this host does not have, that font
+// decides.
+std::string LettersWords(const ReminderRow& row) {
+  const bool one = row.withoutGlyphCount == 1;
+  const std::string count = std::to_string(row.withoutGlyphCount);
+  const std::string which = " (" + host::Printable(row.withoutGlyph) + ")";
+  if (!row.standInFont) {
+    return count + (one ? " letter never shows" : " letters never show") + " in this method" +
+           which + ": " + row.glyphNote;
+  }
+  return count + (one ? " letter is" : " letters are") + " in none of this host's fonts" + which +
+         ": the game's font decides whether " + (one ? "it shows" : "they show");
 }
 
 std::string LostCell(const ReminderRow& row) {
@@ -81,13 +91,44 @@ std::string ContrastCell(const ReminderRow& row) {
 
 std::string ReadableCell(const ReminderRow& row) {
   const Readability& readability = row.readability;
-  if (readability.kind != Readability::Kind::Measured) return "-";
-  if (readability.typical < readability.least) return "hard to read";
+  if (readability.kind != Readability::Kind::Measured || !readability.judged) return "-";
+  if (readability.HardToReadAtAll()) return "hard to read";
   if (readability.HardToRead()) return "hard to read in parts";
   return "yes";
 }
 
 }  // namespace
+
+std::vector<Verdict> VerdictsOf(const ReminderRow& row) {
+  std::vector<Verdict> verdicts;
+  if (!row.stoppedBy.empty()) {
+    verdicts.push_back({Verdict::Kind::NeverShows, "never shows in the game: " + row.stoppedBy});
+  }
+  if (row.sight == ReminderRow::Sight::NotPictured) {
+    verdicts.push_back({Verdict::Kind::NotPictured, row.shows});
+    return verdicts;
+  }
+  if (row.sight == ReminderRow::Sight::Nothing) {
+    verdicts.push_back({Verdict::Kind::NeverShows, row.shows});
+    return verdicts;
+  }
+  if (row.withoutGlyphCount > 0) {
+    verdicts.push_back(
+        {row.standInFont ? Verdict::Kind::GameFontDecides : Verdict::Kind::LettersNeverShow,
+         LettersWords(row)});
+  }
+  if (row.sight == ReminderRow::Sight::Cut) verdicts.push_back({Verdict::Kind::Cut, "cut"});
+  if (row.readability.HardToRead()) {
+    verdicts.push_back({Verdict::Kind::HardToRead, row.readability.HardToReadAtAll()
+                                                       ? "hard to read"
+                                                       : "hard to read in parts"});
+  }
+  // Whole: nothing of it is cut, and every letter is drawn as written.
+  if (row.sight == ReminderRow::Sight::Whole && row.withoutGlyphCount == 0) {
+    verdicts.push_back({Verdict::Kind::Whole, "whole"});
+  }
+  return verdicts;
+}
 
 const std::vector<ReminderColumn>& ReminderColumns() {
   static const std::vector<ReminderColumn> columns = {

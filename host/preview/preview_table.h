@@ -38,6 +38,27 @@ struct ReminderRow {
   Readability readability;
 };
 
+// One thing the preview finds of a reminder, in the words a player reads.
+// A front end lays them out as it likes: the table's "on the screen" column
+// lists them, and the page makes the first its headline.
+struct Verdict {
+  // From the worst: what a player misses most comes first.
+  enum class Kind {
+    NeverShows,        // a setting stops it in the game, or nothing of it is seen
+    LettersNeverShow,  // the method's font draws some of its letters as '?'
+    GameFontDecides,   // letters none of this host's fonts has, by a method in the game's font
+    Cut,               // part of it is outside what shows
+    HardToRead,        // over the player's backdrop
+    Whole,
+    NotPictured,  // past the pictured reminders of its list: not looked at
+  };
+  Kind kind = Kind::Whole;
+  std::string words;
+};
+
+// The verdicts that hold for `row`, worst first.
+std::vector<Verdict> VerdictsOf(const ReminderRow& row);
+
 // The preview's findings, for a front end to show: a row per reminder and
 // the plain notes that hold for a whole list or for the preview itself.
 struct PreviewSummary {

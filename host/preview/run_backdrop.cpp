@@ -11,8 +11,9 @@
 
 namespace sim {
 
-void Runner::UseBackdrop(std::shared_ptr<Backdrop> backdrop) {
+void Runner::UseBackdrop(std::shared_ptr<Backdrop> backdrop, bool chosen) {
   backdrop_ = std::move(backdrop);
+  backdropChosen_ = chosen;
   backdropShownAt_ = Vector2{0, 0};
 }
 

@@ -34,7 +34,7 @@ void Runner::Observe() {
     for (RunObserver* observer : observers_) observer->OnError(now, error);
   }
   ui_.Collect(host_);
-  Screen next = LookAt(host_, ui_, now, screen_, BackdropImage());
+  Screen next = LookAt(host_, ui_, now, screen_, BackdropImage(), backdropChosen_);
   if (awaitingSight_) CheckAwaitedSight(next);
   NoteNewUnseen(next);
   if (SameView(next, screen_)) return;

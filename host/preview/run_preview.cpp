@@ -9,8 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "backdrop.h"
 #include "event_names.h"
 #include "host/console/quoted.h"
+#include "host/drawing/contrast.h"
 #include "host/simulated_host.h"
 #include "preview_files.h"
 #include "preview_table.h"
@@ -84,6 +86,39 @@ Step PreviewStep(StepKind kind, const std::string& text, const std::string& sour
   return step;
 }
 
+// How text of `sample`'s colour and size reads over the middle of each of
+// the test card's bright, mid-grey and dark bands (the top quarter, the
+// third and the bottom quarter of its height), as one note: the card is no
+// picture of the player's game, so no reminder is judged over it.
+std::string TestCardNote(const Backdrop& card, const VisibleMessage& sample) {
+  const host::Picture& picture = card.Original();
+  struct Band {
+    const char* name;
+    double middle;  // of the height
+  };
+  std::string figures;
+  for (const Band& band : {Band{"bright", 0.125}, Band{"mid-grey", 0.625}, Band{"dark", 0.875}}) {
+    const std::size_t at = (static_cast<std::size_t>(band.middle * picture.height) *
+                                static_cast<std::size_t>(picture.width) +
+                            static_cast<std::size_t>(picture.width / 2)) *
+                           3;
+    if (picture.rgb.size() < at + 3) return {};
+    host::Image patch;
+    patch.width = patch.height = 1;
+    patch.rgba = {picture.rgb[at], picture.rgb[at + 1], picture.rgb[at + 2], 255};
+    const host::TextContrast contrast =
+        host::MeasureContrast(patch, {host::GlyphQuad{0.0f, 0.0f, 1.0f, 1.0f}}, sample.colour);
+    figures += std::string(figures.empty()     ? ""
+                           : band.middle > 0.8 ? " and "
+                                               : ", ") +
+               host::FormatContrast(contrast.typical) + " over its " + band.name + " band";
+  }
+  return "over the test card, which is no picture of your game, no reminder is judged readable "
+         "or not: by " +
+         sample.method + ", text of this colour and size reads " + figures + ", where " +
+         host::FormatContrast(sample.readability.least) + " is the least it needs";
+}
+
 Step ConsoleStep(const std::string& line) {
   Step step;
   step.kind = StepKind::Console;
@@ -119,7 +154,7 @@ bool Runner::Preview(std::string& error) {
     Note(
         "--preview: the pictures are drawn over the test card (bright, mid-grey and dark "
         "bands; --backdrop FILE draws them over a screenshot of your own)");
-    UseBackdrop(previewBackdrop_);
+    UseBackdrop(previewBackdrop_, false);
   }
   Observe();
   ui_.Clear();
@@ -248,6 +283,8 @@ bool Runner::PreviewReminders(std::string& error) {
     row.stoppedBy = stoppedBy(switchVariable);
     summary_.rows.push_back(std::move(row));
   };
+  // A reminder measured over the backdrop, for the test card's note.
+  std::optional<VisibleMessage> measured;
   const auto show = [&](const std::string& event, const std::string& what, int item, int items,
                         const std::string& picture) {
     Observe();
@@ -268,6 +305,12 @@ bool Runner::PreviewReminders(std::string& error) {
     row.item = item;
     row.text = (goalList ? goalItems : endItems)[static_cast<std::size_t>(item - 1)];
     row.picture = picture;
+    for (const VisibleMessage& message : screen_.messages) {
+      if (!measured && message.since >= eventTime &&
+          message.readability.kind == Readability::Kind::Measured) {
+        measured = message;
+      }
+    }
     row.stoppedBy = stoppedBy(goalList ? "show_goal_messages" : "show_game_finished_messages");
     summary_.rows.push_back(std::move(row));
     // Until the reminder has gone: the next one is seen on its own.
@@ -302,6 +345,10 @@ bool Runner::PreviewReminders(std::string& error) {
         "Default, toasts and chat are drawn here in stand-in fonts (DejaVu Sans, and WenQuanYi "
         "for Chinese, Japanese and Korean): where a reminder is cut, and what of it shows, are "
         "estimates; the game's own font decides");
+  }
+  if (backdrop_ && !backdropChosen_ && measured) {
+    const std::string note = TestCardNote(*backdrop_, *measured);
+    if (!note.empty()) summary_.notes.push_back(note);
   }
   for (const int items : {goals, ends}) {
     if (items > picturedPerList_) {

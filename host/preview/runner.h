@@ -44,7 +44,10 @@ class Runner {
   void StartFrom(std::filesystem::path config) { startConfig_ = std::move(config); }
   // The picture of the game that pictures are drawn over, and on-screen
   // text is measured against, from now on; null for the host's flat blue.
-  void UseBackdrop(std::shared_ptr<Backdrop> backdrop);
+  // One not `chosen` by the player or the scenario (the test card a preview
+  // falls back to) is measured, but nothing is judged readable or not over
+  // it.
+  void UseBackdrop(std::shared_ptr<Backdrop> backdrop, bool chosen = true);
   // The pictures the scenario's backdrop steps name, read before play, by
   // the file as the step writes it.
   void SetStepBackdrops(std::map<std::string, std::shared_ptr<Backdrop>> backdrops) {
@@ -182,6 +185,7 @@ class Runner {
   std::function<bool(const std::filesystem::path&)> removable_;
   std::vector<std::filesystem::path> picturesWritten_;
   std::shared_ptr<Backdrop> backdrop_;
+  bool backdropChosen_ = true;
   std::map<std::string, std::shared_ptr<Backdrop>> stepBackdrops_;
   std::shared_ptr<Backdrop> previewBackdrop_;
   // The screen size the timeline last heard the backdrop shown at.

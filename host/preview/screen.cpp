@@ -20,6 +20,10 @@ bool HasInk(const std::string& text) {
   return text.find_first_not_of(" \t\r\n") != std::string::npos;
 }
 
+float Lines(const std::string& text) {
+  return 1.0f + static_cast<float>(std::count(text.begin(), text.end(), '\n'));
+}
+
 // Within a hundredth of a pixel of one: the overlay's smallest text.
 constexpr float kOnePixel = 1.01f;
 
@@ -51,6 +55,15 @@ bool SameArea(const Rect& a, const Rect& b) {
   return near(a.x, b.x) && near(a.y, b.y) && near(a.width, b.width) && near(a.height, b.height);
 }
 
+// Where text can show on a screen of that size: the screen, and within a
+// window, the window's clip rectangle (which Dear ImGui keeps inside the
+// display).
+Rect VisibleArea(Vector2 screen, const Rect* window) {
+  const Rect whole{0.0f, 0.0f, static_cast<float>(screen.X), static_cast<float>(screen.Y)};
+  if (!window) return whole;
+  return Intersection(*window, whole.x, whole.y, whole.width, whole.height);
+}
+
 // What of `message` shows on a screen of that size, and, within a window's
 // clip rectangle, of that window: Dear ImGui keeps a window's size inside
 // the display, so text wider than the screen is cut at the window's edge
@@ -66,10 +79,8 @@ void SetShownPart(VisibleMessage& message, Vector2 screen, const Rect* window, c
   }
   // A box cut only where its letters put no ink (the strip under them, a
   // blank's width) shows the text whole.
-  const float lines =
-      1.0f + static_cast<float>(std::count(message.text.begin(), message.text.end(), '\n'));
-  const Rect ink =
-      InkRect(font, message.rect.height / lines, message.text, message.rect.x, message.rect.y);
+  const Rect ink = InkRect(font, message.rect.height / Lines(message.text), message.text,
+                           message.rect.x, message.rect.y);
   const auto inkInside = [&ink](const Rect& area) {
     return !IsEmpty(ink) &&
            SameArea(Intersection(ink, area.x, area.y, area.x + area.width, area.y + area.height),
@@ -92,14 +103,12 @@ void SetShownPart(VisibleMessage& message, Vector2 screen, const Rect* window, c
   }
 }
 
-// Which characters of an on-screen text that is cut stand wholly in the part
-// that shows, as `font` draws them.
-void SetShownText(VisibleMessage& message, const ImFont* font) {
+// Which characters of an on-screen text that is cut are drawn wholly in the
+// part of the screen it can show in, as `font` draws them.
+void SetShownText(VisibleMessage& message, const ImFont* font, const Rect& visible) {
   if (message.cut.empty() || IsEmpty(message.shown)) return;
-  const float lines =
-      1.0f + static_cast<float>(std::count(message.text.begin(), message.text.end(), '\n'));
-  const TextCut cut = CutText(font, message.rect.height / lines, message.text, message.rect.x,
-                              message.rect.y, message.shown);
+  const TextCut cut = CutText(font, message.rect.height / Lines(message.text), message.text,
+                              message.rect.x, message.rect.y, visible);
   message.shownText = host::TextAsDrawn(font, cut.shown,
                                         IsOverlay(message.method) ? host::Missing::AsFallback
                                                                   : host::Missing::AsWritten)
@@ -185,10 +194,6 @@ VisibleMessage Sight(const char* method, const std::string& text, const Rect& re
   return message;
 }
 
-float Lines(const std::string& text) {
-  return 1.0f + static_cast<float>(std::count(text.begin(), text.end(), '\n'));
-}
-
 }  // namespace
 
 Vector2 DrawnScreenSize(host::SimulatedHost& host) {
@@ -263,7 +268,7 @@ bool SameView(const Screen& a, const Screen& b) {
 }
 
 Screen LookAt(host::SimulatedHost& host, const GameUi& ui, double now, const Screen& previous,
-              const host::Image* backdrop) {
+              const host::Image* backdrop, bool chosen) {
   Screen screen;
   host::Gui& gui = host.Interface();
   // What is on the screen was drawn at the size of the last frame: a screen
@@ -288,7 +293,7 @@ Screen LookAt(host::SimulatedHost& host, const GameUi& ui, double now, const Scr
     for (int i = 0; i < 4; ++i) message.colour[i] = std::clamp(channels[i] / 255.0f, 0.0f, 1.0f);
     message.linePixels = host::Canvas::kBasePixels * drawn.yScale;
     SetShownPart(message, size, nullptr, gui.CanvasFont());
-    SetShownText(message, gui.CanvasFont());
+    SetShownText(message, gui.CanvasFont(), VisibleArea(size, nullptr));
     screen.messages.push_back(std::move(message));
   }
   const host::OverlayFrame& overlay = host.LastOverlay();
@@ -299,18 +304,21 @@ Screen LookAt(host::SimulatedHost& host, const GameUi& ui, double now, const Scr
   if (overlay.visible || offScreenText) {
     // The text's own box, as for the other methods.
     const Rect box{overlay.boxX, overlay.boxY, overlay.boxWidth, overlay.boxHeight};
-    // The text starts at the window's corner, inside the half padding Dear
-    // ImGui clips there: that sliver is the glyphs' side bearing, not ink,
-    // so only the far edges, where a window too big for the screen is cut
-    // short, count.
+    // The text starts at the window's corner, and Dear ImGui clips the
+    // window's content half its padding in from there. That sliver is mostly
+    // the first letter's side bearing; a letter with little (an A, a T) loses
+    // a few pixels of its edge there at any size, which is not counted as a
+    // cut: the letter still reads. Only the far edges, where a window too big
+    // for the screen is cut short, count.
     const Rect window{overlay.windowX, overlay.windowY, overlay.clipMaxX - overlay.windowX,
                       overlay.clipMaxY - overlay.windowY};
     VisibleMessage message =
         Sight("NewDefault", overlay.text, box, now, gui.WindowFont(), overlay.text);
     std::copy(overlay.textColour, overlay.textColour + 4, message.colour);
     message.linePixels = box.height / Lines(overlay.text);
-    SetShownPart(message, size, overlay.visible ? &window : nullptr, gui.WindowFont());
-    SetShownText(message, gui.WindowFont());
+    const Rect* clip = overlay.visible ? &window : nullptr;
+    SetShownPart(message, size, clip, gui.WindowFont());
+    SetShownText(message, gui.WindowFont(), VisibleArea(size, clip));
     screen.messages.push_back(std::move(message));
   } else if (overlay.drawn) {
     UnseenText unseen{"NewDefault", overlay.text, UnseenText::Why::Blank, {}};
@@ -368,6 +376,7 @@ Screen LookAt(host::SimulatedHost& host, const GameUi& ui, double now, const Scr
       message.readability = MeasureReadability(
           message, *backdrop, IsOverlay(message.method) ? gui.WindowFont() : gui.CanvasFont());
     }
+    message.readability.judged = chosen;
   }
   std::stable_sort(
       screen.messages.begin(), screen.messages.end(),

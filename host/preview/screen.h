@@ -28,9 +28,15 @@ struct Readability {
   double worst = 0.0;
   double typical = 0.0;
   double least = 0.0;
+  // Over a backdrop the player or the scenario chose. Over the test card
+  // --preview falls back to, the figures are true of the card, but the card
+  // is no picture of the player's game: whether the text is hard to read
+  // over the game is not known.
+  bool judged = true;
   // The worst of it is under the least: the player will struggle to read
   // some of it, or all of it when even the typical figure is.
-  bool HardToRead() const { return kind == Kind::Measured && worst < least; }
+  bool HardToRead() const { return kind == Kind::Measured && judged && worst < least; }
+  bool HardToReadAtAll() const { return HardToRead() && typical < least; }
 };
 
 // A message the player can see, by the display method that put it there.
@@ -50,8 +56,9 @@ struct VisibleMessage {
   // empty when the whole text shows.
   Rect shown;
   std::string cut;
-  // On the screen or in the overlay's window, cut: the characters wholly in
-  // `shown`, as drawn.
+  // On the screen or in the overlay's window, cut: the characters whose ink
+  // lies wholly in what shows (the screen, and the window's clip within
+  // it), as drawn.
   std::string shownText;
   // `drawn` for a line of text to repeat: each control character (ESC, BEL,
   // any below a blank but a line break, DEL, U+0080 to U+009F) kept as
@@ -115,9 +122,10 @@ Vector2 DrawnScreenSize(host::SimulatedHost& host);
 // behind the game, the size of the screen the frame was drawn at), each
 // message says how readable it is: text new on the screen is measured, and
 // text staying keeps its measure, so a frame that shows nothing new
-// measures nothing.
+// measures nothing. A backdrop not `chosen` (the test card a preview falls
+// back to) is measured, but not judged.
 Screen LookAt(host::SimulatedHost& host, const GameUi& ui, double now, const Screen& previous,
-              const host::Image* backdrop = nullptr);
+              const host::Image* backdrop = nullptr, bool chosen = true);
 
 // The contrast of `message`, by Default or NewDefault, over `backdrop`,
 // drawn in `font`.

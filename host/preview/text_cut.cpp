@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "host/console/numbers.h"
@@ -15,72 +16,91 @@ namespace {
 // Within a hundredth of a pixel: edges are sums of floats.
 constexpr float kSlack = 0.01f;
 
-// A glyph's ink, scaled, relative to the pen and the line's top; false for
-// one that draws nothing (a space).
-bool GlyphInk(const ImFont* font, unsigned int c, float scale, ImVec4& ink) {
-  const ImFontGlyph* glyph =
-      c <= 0xFFFF ? font->FindGlyph(static_cast<ImWchar>(c)) : font->FallbackGlyph;
-  if (!glyph || !(glyph->X1 > glyph->X0 && glyph->Y1 > glyph->Y0)) return false;
-  ink = ImVec4(glyph->X0 * scale, glyph->Y0 * scale, glyph->X1 * scale, glyph->Y1 * scale);
-  return true;
-}
-
-// Each line's ink, top and bottom, from its top: {0, 0} for a line that
-// draws nothing.
-std::vector<ImVec2> LineInk(const ImFont* font, float scale, const std::string& text) {
-  std::vector<ImVec2> lines(1, ImVec2(0.0f, 0.0f));
+// One character of a text as Dear ImGui's renderer lays it out.
+struct LaidOut {
+  std::size_t begin = 0, end = 0;  // its bytes in the text
+  int line = 0;                    // from 0
+  bool counted = true;             // a carriage return takes no place and is no character
+  // Its ink in screen pixels; for a character that draws nothing (a blank),
+  // the cell it takes on its line, one line tall.
   bool inked = false;
-  const char* at = text.data();
+  float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+};
+
+// Calls `visit` with each character of `text` drawn in `font` at `pixels` a
+// line from (`x`, `y`), one at a time (a text may be megabytes long): the
+// corner cut toward zero to whole pixels, as the renderer cuts it, each line
+// from the same left edge, each character by its glyph's advance. Dear
+// ImGui skips a carriage return, and draws a character it has no glyph for
+// (a NUL among them) as the fallback glyph.
+template <typename Visit>
+void LayOut(const ImFont* font, float pixels, const std::string& text, float x, float y,
+            Visit&& visit) {
+  const float scale = font && font->FontSize > 0.0f ? pixels / font->FontSize : 0.0f;
+  const float left = std::trunc(x);
+  float penX = left;
+  float lineTop = std::trunc(y);
+  int line = 0;
+  const char* const start = text.data();
+  const char* at = start;
   const char* const end = at + text.size();
   while (at < end) {
+    LaidOut character;
+    character.begin = static_cast<std::size_t>(at - start);
     unsigned int c = 0;
     if (!host::NextCharacterAsDrawn(at, end, c)) break;
+    character.end = static_cast<std::size_t>(at - start);
     if (c == '\n') {
-      lines.emplace_back(0.0f, 0.0f);
-      inked = false;
+      ++line;
+      lineTop += pixels;
+      penX = left;
       continue;
     }
-    ImVec4 ink;
-    if (!font || !GlyphInk(font, c, scale, ink)) continue;
-    ImVec2& line = lines.back();
-    line = inked ? ImVec2(std::min(line.x, ink.y), std::max(line.y, ink.w)) : ImVec2(ink.y, ink.w);
-    inked = true;
+    character.line = line;
+    character.counted = c != '\r';
+    float advance = 0.0f;
+    const ImFontGlyph* glyph = nullptr;
+    if (font && c != '\r') {
+      glyph = c <= 0xFFFF ? font->FindGlyph(static_cast<ImWchar>(c)) : font->FallbackGlyph;
+      advance =
+          (c <= 0xFFFF ? font->GetCharAdvance(static_cast<ImWchar>(c)) : font->FallbackAdvanceX) *
+          scale;
+    }
+    if (glyph && c != ' ' && c != '\t' && glyph->X1 > glyph->X0 && glyph->Y1 > glyph->Y0) {
+      character.inked = true;
+      character.x0 = penX + glyph->X0 * scale;
+      character.y0 = lineTop + glyph->Y0 * scale;
+      character.x1 = penX + glyph->X1 * scale;
+      character.y1 = lineTop + glyph->Y1 * scale;
+    } else {
+      character.x0 = penX;
+      character.y0 = lineTop;
+      character.x1 = penX + advance;
+      character.y1 = lineTop + pixels;
+    }
+    penX += advance;
+    visit(character);
   }
-  return lines;
+}
+
+bool Inside(float from, float to, float low, float high) {
+  return from + kSlack >= low && to <= high + kSlack;
 }
 
 }  // namespace
 
 Rect InkRect(const ImFont* font, float pixels, const std::string& text, float x, float y) {
   if (!font || font->FontSize <= 0.0f) return Rect{x, y, 0.0f, 0.0f};
-  const float scale = pixels / font->FontSize;
   float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
   bool inked = false;
-  float penX = x;
-  float lineTop = y;
-  const char* at = text.data();
-  const char* const end = at + text.size();
-  while (at < end) {
-    unsigned int c = 0;
-    if (!host::NextCharacterAsDrawn(at, end, c)) break;
-    if (c == '\n') {
-      penX = x;
-      lineTop += pixels;
-      continue;
-    }
-    if (c == '\r') continue;
-    ImVec4 ink;
-    if (GlyphInk(font, c, scale, ink)) {
-      const float x0 = penX + ink.x, y0 = lineTop + ink.y, x1 = penX + ink.z, y1 = lineTop + ink.w;
-      left = inked ? std::min(left, x0) : x0;
-      top = inked ? std::min(top, y0) : y0;
-      right = inked ? std::max(right, x1) : x1;
-      bottom = inked ? std::max(bottom, y1) : y1;
-      inked = true;
-    }
-    penX += (c <= 0xFFFF ? font->GetCharAdvance(static_cast<ImWchar>(c)) : font->FallbackAdvanceX) *
-            scale;
-  }
+  LayOut(font, pixels, text, x, y, [&](const LaidOut& character) {
+    if (!character.inked) return;
+    left = inked ? std::min(left, character.x0) : character.x0;
+    top = inked ? std::min(top, character.y0) : character.y0;
+    right = inked ? std::max(right, character.x1) : character.x1;
+    bottom = inked ? std::max(bottom, character.y1) : character.y1;
+    inked = true;
+  });
   if (!inked) return Rect{x, y, 0.0f, 0.0f};
   return Rect{left, top, right - left, bottom - top};
 }
@@ -89,68 +109,79 @@ TextCut CutText(const ImFont* font, float pixels, const std::string& text, float
                 const Rect& clip) {
   TextCut cut;
   cut.linePixels = pixels;
+  // Without a font nothing can be measured: all of it shows.
+  if (!font || font->FontSize <= 0.0f) {
+    LayOut(font, pixels, text, x, y,
+           [&](const LaidOut& character) { cut.characters += character.counted ? 1 : 0; });
+    cut.shown = text;
+    cut.shownCharacters = cut.characters;
+    return cut;
+  }
   const float right = clip.x + clip.width;
   const float bottom = clip.y + clip.height;
-  const float scale = font && font->FontSize > 0.0f ? pixels / font->FontSize : 0.0f;
-  float penX = x;
-  float lineTop = y;
-  int line = 1;
-  // Where each line's letters put ink: the empty strip under them may fall
-  // past the bottom edge and the line still shows whole.
-  const std::vector<ImVec2> ink = LineInk(font, scale, text);
-  // Whether the line being laid out lies wholly inside the box, top to
-  // bottom, by its ink (by its box when it has none); a line the bottom
-  // edge cuts is noted once.
-  const auto lineInside = [&] {
-    const ImVec2 lineInk = ink[static_cast<std::size_t>(line - 1)];
-    const bool inked = lineInk.y > lineInk.x;
-    const float inkTop = lineTop + (inked ? lineInk.x : 0.0f);
-    const float inkBottom = lineTop + (inked ? lineInk.y : pixels);
-    const bool inside = inkTop + kSlack >= clip.y && inkBottom <= bottom + kSlack;
-    if (!inside && cut.partLine == 0 && inkTop < bottom && inkBottom > bottom) {
-      cut.partLine = line;
-      cut.partPixels = bottom - lineTop;
+  const float top = std::trunc(y);
+  // Each line's ink, top and bottom; its box for a line with none.
+  std::vector<ImVec2> lineInk;
+  std::vector<bool> inked;
+  LayOut(font, pixels, text, x, y, [&](const LaidOut& character) {
+    cut.characters += character.counted ? 1 : 0;
+    const auto line = static_cast<std::size_t>(character.line);
+    while (lineInk.size() <= line) {
+      const float lineTop = top + static_cast<float>(lineInk.size()) * pixels;
+      lineInk.emplace_back(lineTop, lineTop + pixels);
+      inked.push_back(false);
     }
-    return inside;
-  };
-  bool inside = lineInside();
-  // Characters past the right edge of a line, up to its end, do not show.
-  bool pastEdge = false;
-  const char* at = text.data();
-  const char* const end = at + text.size();
-  while (at < end) {
-    const char* const start = at;
-    unsigned int c = 0;
-    if (!host::NextCharacterAsDrawn(at, end, c)) break;
-    if (c == '\n') {
-      ++line;
-      lineTop += pixels;
-      penX = x;
-      pastEdge = false;
-      inside = lineInside();
-      if (inside) cut.shown += '\n';
-      continue;
-    }
-    // Dear ImGui skips a carriage return.
-    if (c == '\r') continue;
-    ++cut.characters;
-    float advance = 0.0f;
-    if (font) {
-      advance =
-          (c <= 0xFFFF ? font->GetCharAdvance(static_cast<ImWchar>(c)) : font->FallbackAdvanceX) *
-          scale;
-    }
-    penX += advance;
-    if (!font ||
-        (inside && !pastEdge && penX <= right + kSlack && penX - advance + kSlack >= clip.x)) {
-      cut.shown.append(start, static_cast<std::size_t>(at - start));
-      ++cut.shownCharacters;
-    } else if (penX > right + kSlack) {
-      pastEdge = true;
+    if (!character.inked) return;
+    ImVec2& ink = lineInk[line];
+    ink = inked[line] ? ImVec2(std::min(ink.x, character.y0), std::max(ink.y, character.y1))
+                      : ImVec2(character.y0, character.y1);
+    inked[line] = true;
+  });
+  // A line shows when its letters' ink lies inside from top to bottom (its
+  // box, when it has none): the empty strip under them may fall past the
+  // edge. A line the bottom edge cuts through is noted once.
+  std::vector<bool> lineShows(lineInk.size(), false);
+  for (std::size_t line = 0; line < lineInk.size(); ++line) {
+    const ImVec2 ink = lineInk[line];
+    lineShows[line] = Inside(ink.x, ink.y, clip.y, bottom);
+    if (!lineShows[line] && cut.partLine == 0 && ink.x < bottom && ink.y > bottom) {
+      cut.partLine = static_cast<int>(line) + 1;
+      cut.partPixels = bottom - (top + static_cast<float>(line) * pixels);
     }
   }
-  // A break whose line does not show is not part of what shows.
-  while (!cut.shown.empty() && cut.shown.back() == '\n') cut.shown.pop_back();
+  // Of a line that shows, the longest run of characters each drawn wholly
+  // between the left and right edges; the characters either side of it
+  // reach past an edge. A blank is judged by the cell it takes.
+  struct Run {
+    std::size_t begin = 0, end = 0;
+    int count = 0;
+  };
+  Run run, best;
+  int line = -1;
+  const auto keepBest = [&] {
+    if (best.count == 0) return;
+    if (!cut.shown.empty()) cut.shown += '\n';
+    cut.shown.append(text, best.begin, best.end - best.begin);
+    cut.shownCharacters += best.count;
+    cut.parts.push_back(TextCut::Part{line + 1, best.begin, best.end});
+  };
+  LayOut(font, pixels, text, x, y, [&](const LaidOut& character) {
+    if (character.line != line) {
+      keepBest();
+      line = character.line;
+      run = best = Run{};
+    }
+    if (!lineShows[static_cast<std::size_t>(line)]) return;
+    if (!Inside(character.x0, character.x1, clip.x, right)) {
+      run = Run{};
+      return;
+    }
+    if (run.count == 0 && run.end == 0) run.begin = character.begin;
+    run.end = character.end;
+    run.count += character.counted ? 1 : 0;
+    if (run.count > best.count) best = run;
+  });
+  keepBest();
   return cut;
 }
 

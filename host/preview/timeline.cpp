@@ -87,7 +87,7 @@ std::string DescribeReadability(const Readability& readability) {
                          " at its worst, " + host::FormatContrast(readability.typical) +
                          " typical; " + host::FormatContrast(readability.least) +
                          " is the least for text this large";
-      if (readability.typical < readability.least) return line + ": hard to read";
+      if (readability.HardToReadAtAll()) return line + ": hard to read";
       if (readability.HardToRead()) return line + ": parts of it are hard to read";
       return line;
     }

@@ -31,13 +31,17 @@ std::string MessageFields(const VisibleMessage& message) {
     fields += ", \"shown\": " + RectFields(message.shown) + ", \"cut\": " + JsonString(message.cut);
   }
   // Over a backdrop: the figures as the timeline writes them, never rounded
-  // up, and whether the worst is under the least.
+  // up, and whether the worst is under the least; over the test card a
+  // preview fell back to, no verdict.
   const Readability& readability = message.readability;
   if (readability.kind == Readability::Kind::Measured) {
     fields += ", \"contrast\": {\"worst\": " + JsonNumber(host::ContrastFigure(readability.worst)) +
               ", \"typical\": " + JsonNumber(host::ContrastFigure(readability.typical)) +
               ", \"least\": " + JsonNumber(readability.least) +
-              ", \"hardToRead\": " + (readability.HardToRead() ? "true" : "false") + "}";
+              (readability.judged ? std::string(", \"hardToRead\": ") +
+                                        (readability.HardToRead() ? "true" : "false")
+                                  : std::string()) +
+              "}";
   } else if (readability.kind == Readability::Kind::HostsPanel) {
     fields += ", \"contrast\": {\"hostsPanel\": true}";
   }

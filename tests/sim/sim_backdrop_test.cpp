@@ -177,6 +177,31 @@ TEST_F(BackdropTest, TheTranscriptGivesTheFiguresAndTheLeast) {
       << transcript;
 }
 
+// Over a backdrop nobody chose (the test card a preview falls back to) the
+// figures stand, true of that picture, but no verdict is given: not in the
+// timeline's words, not in the transcript. Chosen, the same picture gets one.
+TEST_F(BackdropTest, OverABackdropNobodyChoseNoVerdictIsGiven) {
+  for (const bool chosen : {false, true}) {
+    SCOPED_TRACE(chosen ? "chosen" : "fallen back to");
+    Reset();
+    runner_->UseBackdrop(Picture("white.png", 255, 255), chosen);
+    const std::string timeline = Play(Goal("NewDefault"));
+    const std::string figures =
+        "over the backdrop: contrast 1:1 at its worst, 1:1 typical; 3:1 is the least for text "
+        "this large";
+    EXPECT_NE(timeline.find(figures + (chosen ? ": hard to read\n" : "\n")), std::string::npos)
+        << timeline;
+    const std::string transcript = transcript_.str();
+    EXPECT_EQ(transcript.find("hardToRead") != std::string::npos, chosen) << transcript;
+    if (chosen) {
+      EXPECT_NE(transcript.find("\"hardToRead\": true"), std::string::npos);
+    }
+    EXPECT_NE(transcript.find("\"contrast\": {\"worst\": 1, \"typical\": 1, \"least\": 3"),
+              std::string::npos)
+        << transcript;
+  }
+}
+
 // Without a backdrop nothing is measured, and nothing is said of it.
 TEST_F(BackdropTest, WithoutOneTimelinesAndTranscriptsStayAsTheyWere) {
   const std::string timeline = Play(Goal("Default") + Goal("Notification"));

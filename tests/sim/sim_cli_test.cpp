@@ -512,13 +512,21 @@ TEST_F(SimProgramTest, APreviewOfTheSettingsAloneReplacesTheLastOnesPictures) {
   EXPECT_EQ(left, expected);
   // The table ends the output: a row per reminder, and the empty list's note.
   const std::string table = second.out.substr(second.out.find("\nreminder ") + 1);
-  // Drawn over the test card, the default place reads 3.1:1 at its worst.
+  // Drawn over the test card, the default place reads 3.1:1 at its worst;
+  // the card is no picture of the player's game, so that is no verdict, and
+  // one note says how the method's text reads over each of its bands.
   EXPECT_EQ(
       table.substr(0, table.find('\n')),
       "reminder  picture             on the screen  lost  contrast                            "
       "   readable  stopped in the game by  text, and what of it shows when cut");
   EXPECT_NE(table.find("\ngoal 1    preview-goal-1.png  whole          none  3.1:1 worst, 3.9:1 "
-                       "typical, 3:1 least  yes       nothing                 \"Breathe!\"\n"),
+                       "typical, 3:1 least  -         nothing                 \"Breathe!\"\n"),
+            std::string::npos)
+      << table;
+  EXPECT_NE(table.find("\nnote: over the test card, which is no picture of your game, no "
+                       "reminder is judged readable or not: by Default, text of this colour and "
+                       "size reads 1.1:1 over its bright band, 3.9:1 over its mid-grey band and "
+                       "17.4:1 over its dark band, where 3:1 is the least it needs\n"),
             std::string::npos)
       << table;
   EXPECT_NE(table.find("note: game_finished_messages is empty: at every match end the game still "
