@@ -1,39 +1,47 @@
 #include "card_words.h"
 
+#include <cctype>
+
 #include "host/console/quoted.h"
 
 namespace sim {
 
-std::vector<std::string> CardWords(const ReminderRow& row) {
-  std::vector<std::string> words;
-  if (!row.stoppedBy.empty()) words.push_back("Never shows in the game: " + row.stoppedBy);
-  if (row.sight == ReminderRow::Sight::NotPictured) {
-    words.push_back("Not pictured: " + row.shows);
-    return words;
-  }
-  if (row.sight == ReminderRow::Sight::Nothing) {
-    words.push_back("Never shows: " + row.shows);
-    return words;
-  }
-  if (row.withoutGlyphCount > 0) {
-    const bool one = row.withoutGlyphCount == 1;
-    const std::string which = " (" + host::Printable(row.withoutGlyph) + ")";
-    words.push_back(
-        row.standInFont
-            ? std::to_string(row.withoutGlyphCount) +
-                  (one ? " letter depends" : " letters depend") + " on the game's own font" + which
-            : std::to_string(row.withoutGlyphCount) +
-                  (one ? " letter this method cannot draw" : " letters this method cannot draw") +
-                  which + ": " + row.glyphNote);
-  }
-  if (row.sight == ReminderRow::Sight::Cut) {
-    words.push_back("Cut: only \u201c" + host::Printable(row.shows) + "\u201d shows");
-  }
-  if (row.readability.HardToRead()) words.push_back("Hard to read over your screenshot");
-  if (row.sight == ReminderRow::Sight::Whole && row.withoutGlyphCount == 0) {
-    words.push_back("Shows whole");
-  }
+namespace {
+
+std::string Capitalised(std::string words) {
+  if (!words.empty())
+    words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
   return words;
+}
+
+// A verdict as a card's line: the table's words, made a sentence, and for a
+// cut text what of it shows.
+std::string CardLine(const Verdict& verdict, const ReminderRow& row) {
+  switch (verdict.kind) {
+    case Verdict::Kind::NeverShows:
+      return verdict.words.rfind("never shows", 0) == 0 ? Capitalised(verdict.words)
+                                                        : "Never shows: " + verdict.words;
+    case Verdict::Kind::LettersNeverShow:
+    case Verdict::Kind::GameFontDecides:
+      return Capitalised(verdict.words);
+    case Verdict::Kind::Cut:
+      return "Cut: only \u201c" + host::Printable(row.shows) + "\u201d shows";
+    case Verdict::Kind::HardToRead:
+      return Capitalised(verdict.words) + " over your screenshot";
+    case Verdict::Kind::Whole:
+      return "Shows whole";
+    case Verdict::Kind::NotPictured:
+      return "Not pictured: " + verdict.words;
+  }
+  return verdict.words;
+}
+
+}  // namespace
+
+std::vector<std::string> CardWords(const ReminderRow& row) {
+  std::vector<std::string> lines;
+  for (const Verdict& verdict : VerdictsOf(row)) lines.push_back(CardLine(verdict, row));
+  return lines;
 }
 
 }  // namespace sim

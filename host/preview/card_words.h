@@ -7,10 +7,11 @@
 
 namespace sim {
 
-// What a card on the page says of one reminder, in a player's words, worst
-// first: it never shows (and why), letters its method cannot draw, cut (and
-// what shows), hard to read over the player's screenshot, or that it shows
-// whole. The first is the card's headline; the rest follow under it.
+// What a card on the page says of one reminder: its verdicts (VerdictsOf),
+// worst first, each as a sentence a player reads: it never shows (and why),
+// letters its method cannot draw, cut (and what shows), hard to read over
+// the player's screenshot, or that it shows whole. The first is the card's
+// headline; the rest follow under it.
 std::vector<std::string> CardWords(const ReminderRow& row);
 
 }  // namespace sim
