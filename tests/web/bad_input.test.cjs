@@ -143,8 +143,9 @@ test("a scenario with a bad line is refused with the program's reason", async ()
   assert.strictEqual(run.status, 2);
   const reason = run.stderr.trim().replace(/^run\.scenario/, '#scenario');
   const { page, errors } = await web.openPage(browser, web.scenarioAddress(server.url, text));
-  assert.strictEqual(await page.$eval('#message', (element) => element.textContent),
-    reason + ' The page has started fresh instead.');
+  const said = await page.$eval('#message', (element) => element.textContent);
+  assert.ok(said.startsWith(reason), said);
+  assert.match(said.slice(reason.length), /^\.? The page has started fresh instead\.$/);
   assert.deepStrictEqual(errors, []);
   await page.close();
 });

@@ -775,6 +775,11 @@
     if (text) showMessage(text, 'note');
   }
 
+  // Why a link was not played, and that the page runs fresh under it.
+  function startedFresh(why) {
+    return why + (/[.!?]$/.test(why) ? '' : '.') + ' The page has started fresh instead.';
+  }
+
   // Lets the browser paint and answer before the next piece of the start.
   function nextTask() {
     return new Promise((resolve) => setTimeout(resolve, 0));
@@ -853,7 +858,7 @@
         const refusal = api.readAddress(hash.slice('#scenario='.length));
         if (refusal) {
           startFresh();
-          showMessage(refusal + ' The page has started fresh instead.');
+          showMessage(startedFresh(refusal));
           return;
         }
         if (start('/page/address.scenario', SCENARIO_NAME, '')) {
@@ -862,7 +867,7 @@
         }
         const why = $('message').textContent;
         startFresh();
-        showMessage(why + ' The page has started fresh instead.');
+        showMessage(startedFresh(why));
         return;
       }
       startFresh();
