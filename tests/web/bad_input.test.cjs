@@ -114,7 +114,8 @@ test('a scenario of exactly 1 MiB is taken', async () => {
   text += '#'.repeat(MiB - text.length - 1) + '\n';
   assert.strictEqual(Buffer.byteLength(text), MiB);
   const { page, errors } = await web.openPage(browser, web.scenarioAddress(server.url, text));
-  assert.strictEqual(await page.$eval('#message', (element) => element.hidden), true);
+  // No refusal: the page says what the link holds, once it has played.
+  await page.waitForFunction(() => /^This link holds/.test(document.getElementById('message').textContent));
   assert.match(await page.$eval('#timeline', (element) => element.textContent), /event goal/);
   assert.deepStrictEqual(errors, []);
   await page.close();
