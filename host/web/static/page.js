@@ -285,11 +285,13 @@
     }
     if (left === 0) {
       playing = 0;
-      if (fromLink) sayWhatTheLinkHolds();
-      // The progress note goes; a message the page showed before stays.
+      // The progress note goes, for why the scenario stopped early or what
+      // a link holds; a message the page showed before stays.
       const notice = api.notice();
       if (notice) showMessage(notice, 'note');
+      else if (fromLink) sayWhatTheLinkHolds();
       else if (progressShown) showMessage('');
+      fromLink = false;
       return;
     }
     if (!state.playingSince) state.playingSince = total;
@@ -863,6 +865,7 @@
         }
         if (start('/page/address.scenario', SCENARIO_NAME, '')) {
           fromLink = true;
+          if (!playing) sayWhatTheLinkHolds();
           return;
         }
         const why = $('message').textContent;
