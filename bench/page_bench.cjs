@@ -49,6 +49,12 @@ function lighthouse(cli, url, preset, output) {
     totalBlockingTimeMs: report.audits['total-blocking-time'].numericValue };
 }
 
+// The game starts when a visitor asks for it: at once, as one would.
+async function startGame(page) {
+  await page.waitForFunction(() => window.tallowmere && window.tallowmere.startGame, { timeout: 60000 });
+  await page.evaluate(() => { window.tallowmere.startGame(); });
+}
+
 function percentile(sorted, share) {
   return sorted[Math.min(sorted.length - 1, Math.ceil(share * sorted.length) - 1)];
 }
@@ -67,6 +73,7 @@ function percentile(sorted, share) {
     page.on('requestfinished', (request) => fetched.add(new URL(request.url()).pathname));
     await page.setViewport({ width: 1600, height: 1000 });
     await page.goto(server.url, { waitUntil: 'load' });
+    await startGame(page);
     await page.waitForFunction(() => window.tallowmere && window.tallowmere.firstFrameAt > 0, { timeout: 60000 });
     const files = [...fetched].map((name) => (name === '/' ? '/index.html' : name)).sort();
     const transfer = files.map((name) => {
@@ -94,6 +101,7 @@ function percentile(sorted, share) {
         }).observe({ type: 'longtask', buffered: true });
       });
       await fresh.goto(server.url, { waitUntil: 'load' });
+      await startGame(fresh);
       await fresh.waitForFunction(() => window.tallowmere && window.tallowmere.firstFrameAt > 0, { timeout: 60000 });
       const at = await fresh.evaluate(() => window.tallowmere.firstFrameAt);
       if (tasks) {

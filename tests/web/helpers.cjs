@@ -107,6 +107,9 @@ async function openPage(browser, url, { paused = false, viewport = { width: 1600
   await page.setViewport(viewport);
   if (paused) await page.evaluateOnNewDocument(() => { window.tallowmereStartPaused = true; });
   await page.goto(url, { waitUntil: 'load', timeout: 120000 });
+  // The game starts when a visitor asks for it, or at once for a link.
+  await page.waitForFunction(() => window.tallowmere && window.tallowmere.startGame, { timeout: 120000 });
+  await page.evaluate(() => { window.tallowmere.startGame(); });
   // Started, its scenario played and drawn; or refused with a message (a
   // note says how far a scenario has played).
   await page.waitForFunction(() => (window.tallowmere && window.tallowmere.firstFrameAt > 0) ||

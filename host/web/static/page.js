@@ -224,6 +224,11 @@
     return start('/page/fresh.scenario', sourceName || 'the page', configPath || '');
   }
 
+  // A step the page's controls play, once the game has started.
+  function gameStep(line) {
+    game().then(() => step(line));
+  }
+
   function step(line) {
     if (!started || playing) return;
     whenFontReady(() => {
@@ -335,6 +340,8 @@
   // The press of Ctrl+V, held until its paste brings the text.
   let pasteKey = null;
   function wireInput() {
+    // The game screen taken by the mouse or the keys starts the game.
+    canvas.addEventListener('focus', () => game());
     canvas.addEventListener('mousemove', (event) => api.mouseMove(...canvasPoint(event)));
     canvas.addEventListener('mousedown', (event) => {
       canvas.focus();
@@ -424,29 +431,29 @@
     $('screen-size').addEventListener('change', () => {
       const custom = $('screen-size').value === 'custom';
       $('custom-size').hidden = !custom;
-      if (!custom) step('screen ' + screenSize().text);
+      if (!custom) gameStep('screen ' + screenSize().text);
     });
-    $('apply-size').addEventListener('click', () => step('screen ' + screenSize().text));
+    $('apply-size').addEventListener('click', () => gameStep('screen ' + screenSize().text));
     for (const button of document.querySelectorAll('[data-step]')) {
-      button.addEventListener('click', () => step(button.dataset.step));
+      button.addEventListener('click', () => gameStep(button.dataset.step));
     }
-    $('mode').addEventListener('change', () => step('state mode ' + $('mode').value));
-    $('replay').addEventListener('change', () => step('state replay ' + ($('replay').checked ? 1 : 0)));
-    $('spectator').addEventListener('change', () => step('state spectator ' + ($('spectator').checked ? 1 : 0)));
-    $('playlist').addEventListener('change', () => step('state playlist ' + ($('playlist').value.trim() || 'none')));
-    $('settings').addEventListener('click', () => {
+    $('mode').addEventListener('change', () => gameStep('state mode ' + $('mode').value));
+    $('replay').addEventListener('change', () => gameStep('state replay ' + ($('replay').checked ? 1 : 0)));
+    $('spectator').addEventListener('change', () => gameStep('state spectator ' + ($('spectator').checked ? 1 : 0)));
+    $('playlist').addEventListener('change', () => gameStep('state playlist ' + ($('playlist').value.trim() || 'none')));
+    $('settings').addEventListener('click', withGame(() => {
       if (!started) return;
       api.settingsOpen(api.settingsIsOpen() ? 0 : 1);
       canvas.focus();
-    });
-    $('preview').addEventListener('click', preview);
-    $('preview-again').addEventListener('click', preview);
-    $('set-lists').addEventListener('click', () => {
+    }));
+    $('preview').addEventListener('click', withGame(preview));
+    $('preview-again').addEventListener('click', withGame(preview));
+    $('set-lists').addEventListener('click', withGame(() => {
       for (const [input, name] of [['goal-list', 'goal_messages'], ['match-end-list', 'game_finished_messages']]) {
         if ($(input).value !== '') step('> ' + api.consoleLine(name, $(input).value));
       }
       say('Your reminders are set. Preview them with \u201cPreview my reminders\u201d.');
-    });
+    }));
     $('one-to-one').addEventListener('click', () => {
       const on = $('one-to-one').getAttribute('aria-pressed') !== 'true';
       $('one-to-one').setAttribute('aria-pressed', String(on));
@@ -461,29 +468,32 @@
       state.paused = !state.paused;
       showPause();
     });
-    $('load-config').addEventListener('click', () => loadConfig(new TextEncoder().encode($('config-text').value)));
+    $('load-config').addEventListener('click', withGame(() => loadConfig(new TextEncoder().encode($('config-text').value))));
     $('config-file').addEventListener('change', () => {
       const file = $('config-file').files[0];
       // No more than one byte past what a config file may be: the module's
       // reader then refuses it in the program's words.
-      if (file) file.slice(0, api.configLimit() + 1).arrayBuffer().then((bytes) => loadConfig(new Uint8Array(bytes)));
+      if (file) {
+        game().then(() => file.slice(0, api.configLimit() + 1).arrayBuffer())
+          .then((bytes) => loadConfig(new Uint8Array(bytes)));
+      }
     });
     $('backdrop-file').addEventListener('change', () => {
       const file = $('backdrop-file').files[0];
-      if (file) openBackdrop(file);
+      if (file) game().then(() => openBackdrop(file));
     });
-    $('clear-backdrop').addEventListener('click', () => {
+    $('clear-backdrop').addEventListener('click', withGame(() => {
       $('backdrop-file').value = '';
       useBackdrop(null, '');
-    });
-    $('copy-lines').addEventListener('click', () => {
+    }));
+    $('copy-lines').addEventListener('click', withGame(() => {
       const lines = api.settingsLines();
       $('console-lines').value = lines;
       const count = lines.split('\n').filter((line) => line).length;
       copyText(lines, 'Copied ' + count + ' console lines.',
         'The ' + count + ' console lines are in the box below; this browser did not let the page copy them.');
-    });
-    $('download-config').addEventListener('click', () => {
+    }));
+    $('download-config').addEventListener('click', withGame(() => {
       const lines = api.settingsLines();
       $('console-lines').value = lines;
       const link = document.createElement('a');
@@ -491,8 +501,8 @@
       link.download = DOWNLOAD_NAME;
       link.click();
       setTimeout(() => URL.revokeObjectURL(link.href), 1000);
-    });
-    $('share').addEventListener('click', () => {
+    }));
+    $('share').addEventListener('click', withGame(() => {
       const lines = api.settingsLines().split('\n').filter((line) => line).map((line) => '> ' + line);
       const text = ['screen ' + screenSize().text].concat(stateSteps(), lines).join('\n') + '\n';
       const address = location.href.split('#')[0] + '#scenario=' + encodeScenario(text);
@@ -501,7 +511,7 @@
       link.hidden = false;
       link.textContent = 'Link to these settings (' + address.length + ' characters)';
       copyText(address, 'Link made and copied.', 'Link made: copy it from \u201cLink to these settings\u201d.');
-    });
+    }));
     // Another scenario in the address starts the page again with it.
     window.addEventListener('hashchange', () => location.reload());
   }
@@ -839,52 +849,79 @@
         consoleLine: call('page_console_line', 'string', ['string', 'string']),
       };
     }))
-    // The start in pieces, each a task of its own, so the page answers
-    // between them: the WebGL context (whose making holds the browser's
-    // thread longest), then the run, then its first frame.
     .then(nextTask)
     .then(() => {
       wireInput();
       wireControls();
       sayWhyStartedAfresh();
+      moduleLoaded();
+      // A link is what the visitor came to see: its game starts at once.
+      // Otherwise the game waits for the visitor to ask for it (a button, the
+      // game screen, their settings), so a first visit's page answers
+      // while the module only loads.
+      if (location.hash.startsWith('#scenario=')) return game();
+      return null;
+    })
+    .catch((error) => showMessage('The page could not start: ' + error.message));
+
+  // The game, started once, in pieces, each a task of its own, so the page
+  // answers between them: the WebGL context (whose making holds the
+  // browser's thread longest), then the run (a link's, or a fresh one),
+  // then its first frame. Every control that needs the game goes through
+  // here; the browser tests and the benchmark start it with
+  // window.tallowmere.startGame.
+  let gameStarting = null;
+  let moduleLoaded = null;
+  const loaded = new Promise((resolve) => { moduleLoaded = resolve; });
+  function game() {
+    if (gameStarting) return gameStarting;
+    gameStarting = loaded.then(nextTask).then(() => {
       const error = api.makeContext();
       if (error) throw new Error(error);
       keepStateWithoutWaiting(canvas.getContext('webgl2'));
-    })
-    .then(nextTask)
-    .then(() => {
-      const hash = location.hash;
-      if (hash.startsWith('#scenario=')) {
-        // A link that cannot be played says why, and the page starts fresh
-        // under it, fully working.
-        const refusal = api.readAddress(hash.slice('#scenario='.length));
-        if (refusal) {
-          startFresh();
-          showMessage(startedFresh(refusal));
-          return;
-        }
-        if (start('/page/address.scenario', SCENARIO_NAME, '')) {
-          fromLink = true;
-          if (!playing) sayWhatTheLinkHolds();
-          return;
-        }
-        const why = $('message').textContent;
-        startFresh();
-        showMessage(startedFresh(why));
-        return;
-      }
-      startFresh();
-    })
-    .then(nextTask)
-    .then(() => {
+    }).then(nextTask).then(() => {
+      if (location.hash.startsWith('#scenario=')) startFromLink();
+      else startFresh();
+    }).then(nextTask).then(() => {
       // Where the settings window's controls are on the canvas, for checks
       // that point the mouse at them.
       state.settingsControls = () => JSON.parse(api.settingsControls());
       // Whether a text box of it is being edited, for checks of the keys.
       state.editingText = () => api.editingText() === 1;
       requestAnimationFrame(frame);
-    })
-    .catch((error) => showMessage('The page could not start: ' + error.message));
+    }).then(() => new Promise((resolve) => {
+      // Ready for the controls once its scenario has played and a frame is
+      // drawn (or it did not start, and says why).
+      const check = () => (started && (playing || !state.firstFrameAt) ? requestAnimationFrame(check) : resolve());
+      check();
+    }));
+    gameStarting.catch((error) => showMessage('The game could not start: ' + error.message));
+    return gameStarting;
+  }
+  state.startGame = () => game();
+  // Runs `work` once the game has started.
+  function withGame(work) {
+    return (...values) => game().then(() => work(...values));
+  }
+
+  // A link that cannot be played says why, and the page starts fresh under
+  // it, fully working.
+  function startFromLink() {
+    const refusal = api.readAddress(location.hash.slice('#scenario='.length));
+    if (refusal) {
+      startFresh();
+      showMessage(startedFresh(refusal));
+      return;
+    }
+    if (start('/page/address.scenario', SCENARIO_NAME, '')) {
+      fromLink = true;
+      if (!playing) sayWhatTheLinkHolds();
+      return;
+    }
+    const why = $('message').textContent;
+    startFresh();
+    showMessage(startedFresh(why));
+  }
 
   // The page read from the disk: a browser runs no module from there.
   function openedFromTheDisk() {
