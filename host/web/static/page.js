@@ -297,9 +297,13 @@
       else if (fromLink) sayWhatTheLinkHolds();
       else if (progressShown) showMessage('');
       fromLink = false;
+      progressShown = false;
       return;
     }
     if (!state.playingSince) state.playingSince = total;
+    // The progress goes where no other message is: a refusal the page
+    // started fresh under stays.
+    if (!progressShown && !$('message').hidden) return;
     progressShown = true;
     showMessage('Playing the scenario: ' + (state.playingSince - left) + ' of ' + state.playingSince +
                 ' steps', 'note');
@@ -782,9 +786,10 @@
       text = sessionStorage.getItem(STOPPED_KEY);
       sessionStorage.removeItem(STOPPED_KEY);
     } catch (error) {
-      return;
+      return false;
     }
     if (text) showMessage(text, 'note');
+    return Boolean(text);
   }
 
   // Why a link was not played, and that the page runs fresh under it.
@@ -853,13 +858,14 @@
     .then(() => {
       wireInput();
       wireControls();
-      sayWhyStartedAfresh();
+      const stopped = sayWhyStartedAfresh();
       moduleLoaded();
-      // A link is what the visitor came to see: its game starts at once.
+      // A link is what the visitor came to see, and a page that started
+      // afresh after a stop was in use: their game starts at once.
       // Otherwise the game waits for the visitor to ask for it (a button, the
       // game screen, their settings), so a first visit's page answers
       // while the module only loads.
-      if (location.hash.startsWith('#scenario=')) return game();
+      if (location.hash.startsWith('#scenario=') || stopped) return game();
       return null;
     })
     .catch((error) => showMessage('The page could not start: ' + error.message));
