@@ -2,7 +2,7 @@
 # The figures of a fuzzing campaign from its log; scripts/fuzz.sh ends with
 # them, and a maintainer can run it again on an older log.
 #
-#   scripts/fuzz-summary.sh LOG SECONDS
+#   scripts/fuzz-summary.sh LOG SECONDS [FILE...]
 #
 # Prints one line: the inputs run, counting each libFuzzer process once, their
 # rate over SECONDS of wall time, each worker's own count and rate when there
@@ -17,6 +17,15 @@
 # scripts/fuzz.sh kept before 2026-12-18 end with every worker's log once
 # more. A process that ended without final statistics (killed) counts up to
 # its last status line, and the line says so.
+#
+# FILE... are the files the campaign wrote into its findings folder. Only
+# what libFuzzer writes for a failure is a finding: crash-, leak-, timeout-
+# and oom- files. A slow-unit- file is an input that merely ran longer than
+# -report_slow_units, which a busy machine can cause; other files are not
+# libFuzzer's verdicts either. With files given, a second line says how many
+# findings there are and names them, a third (only when there are any) how
+# many slow units and the slowest time the log reports ("Slowest unit: N s").
+# Exit 1 when there is a finding, 0 otherwise; slow units never change it.
 set -euo pipefail
 # --help prints the comment above.
 if [[ "${1:-}" == --help ]]; then
@@ -24,12 +33,15 @@ if [[ "${1:-}" == --help ]]; then
   exit 0
 fi
 
-[[ $# -eq 2 && -f "$1" && "$2" =~ ^[0-9]+$ ]] || {
-  echo "usage: scripts/fuzz-summary.sh LOG SECONDS (--help says more)" >&2
+[[ $# -ge 2 && -f "$1" && "$2" =~ ^[0-9]+$ ]] || {
+  echo "usage: scripts/fuzz-summary.sh LOG SECONDS [FILE...] (--help says more)" >&2
   exit 2
 }
+log=$1
+seconds=$2
+shift 2
 
-awk -v seconds="$2" '
+awk -v seconds="$seconds" '
   function start_process() {
     n++
     counted[n] = 0; units[n] = 0; rate[n] = ""; cov[n] = -1; ft[n] = -1
@@ -66,4 +78,29 @@ awk -v seconds="$2" '
     else line = line ", coverage unknown"
     print line
   }
-' "$1"
+' "$log"
+
+[[ $# -gt 0 ]] || exit 0
+findings=""
+found=0
+slow=0
+for file in "$@"; do
+  name=${file##*/}
+  case "$name" in
+    crash-* | leak-* | timeout-* | oom-*)
+      found=$((found + 1))
+      findings+="${findings:+, }$name"
+      ;;
+    slow-unit-*) slow=$((slow + 1)) ;;
+  esac
+done
+if [[ $found -gt 0 ]]; then
+  echo "$found finding(s): $findings"
+else
+  echo "0 findings"
+fi
+if [[ $slow -gt 0 ]]; then
+  slowest=$(awk '/^Slowest unit: [0-9]+ s/ { if ($3 + 0 > max) max = $3 + 0 } END { print max + 0 }' "$log")
+  echo "$slow slow unit(s), the slowest $slowest s: not a finding (fuzz/README.md, Slow units)"
+fi
+[[ $found -eq 0 ]]

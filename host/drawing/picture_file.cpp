@@ -15,6 +15,8 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "host/drawing/picture_pixels.h"
+
 namespace host {
 
 namespace {
@@ -78,17 +80,41 @@ bool FinishPng(PngImage& png, bool begun, Picture& picture, std::string& why,
     return false;
   }
   if (!Fits(png.image.width, png.image.height, limits, why)) return false;
-  png.image.format = PNG_FORMAT_RGB;
   picture.width = static_cast<int>(png.image.width);
   picture.height = static_cast<int>(png.image.height);
   picture.format = "PNG";
+  const std::size_t pixels = static_cast<std::size_t>(picture.width) * picture.height;
+  // 16 bits a channel are read as linear light, over black (libpng
+  // multiplies by alpha), and brought to 8 bits by the rule both readers
+  // share. libpng's own 8-bit output of them scrambles the rows of an
+  // interlaced picture.
+  if ((png.image.format & PNG_FORMAT_FLAG_LINEAR) != 0) {
+    png.image.format = PNG_FORMAT_LINEAR_RGB;
+    std::vector<std::uint16_t> linear(pixels * 3);
+    if (!png_image_finish_read(&png.image, nullptr, linear.data(), 0, nullptr)) {
+      why = PngTrouble(png.image);
+      picture = Picture{};
+      return false;
+    }
+    picture.rgb.resize(pixels * 3);
+    EncodeLinear(linear.data(), pixels, picture.rgb.data());
+    return true;
+  }
+  // 8 bits a channel: libpng brings the colours to the screen's gamma from
+  // the file's (its gAMA or sRGB chunk, sRGB without one); transparency is
+  // put over black by the rule both readers share, so it is read straight.
+  const bool transparent = (png.image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+  png.image.format = transparent ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
   picture.rgb.assign(PNG_IMAGE_SIZE(png.image), 0);
-  // Transparent pixels over black: nothing lies behind the game's picture.
-  const png_color black{0, 0, 0};
-  if (!png_image_finish_read(&png.image, &black, picture.rgb.data(), 0, nullptr)) {
+  if (!png_image_finish_read(&png.image, nullptr, picture.rgb.data(), 0, nullptr)) {
     why = PngTrouble(png.image);
     picture = Picture{};
     return false;
+  }
+  if (transparent) {
+    ComposeOverBlack(picture.rgb.data(), pixels, picture.rgb.data());
+    picture.rgb.resize(pixels * 3);
+    picture.rgb.shrink_to_fit();
   }
   return true;
 }
@@ -176,7 +202,7 @@ bool RunJpeg(JpegJob& job, Attach attach, Picture& picture, std::string& why,
     return false;
   }
   if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
-    why = "it is a CMYK JPEG, a printer's picture rather than a screen's: save it as RGB";
+    why = kCmykJpegRefusal;
     jpeg_destroy_decompress(&info);
     return false;
   }

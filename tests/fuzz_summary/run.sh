@@ -30,16 +30,45 @@ cases=(
   "225 inputs in 22 s (10/s; 2 workers: 194 at 9/s, 31 to its last status line, no final statistics), cov: 4274 ft: 14019"
 )
 failures=0
+report() {  # name, whether it passed, expected, got
+  if [[ "$2" == yes ]]; then
+    echo "fuzz_summary: ok      $1: ${4//$'\n'/ | }"
+  else
+    echo "fuzz_summary: FAILED  $1"
+    echo "  expected: ${3//$'\n'/ | }"
+    echo "  got:      ${4//$'\n'/ | }"
+    failures=$((failures + 1))
+  fi
+}
 for ((i = 0; i < ${#cases[@]}; i += 4)); do
   status=0
   output=$("$repo/scripts/fuzz-summary.sh" "${cases[i + 1]}" "${cases[i + 2]}" 2>&1) || status=$?
-  if ((status == 0)) && [[ "$output" == "${cases[i + 3]}" ]]; then
-    echo "fuzz_summary: ok      ${cases[i]}: $output"
-  else
-    echo "fuzz_summary: FAILED  ${cases[i]}"
-    echo "  expected: ${cases[i + 3]}"
-    echo "  got:      $output (exit $status)"
-    failures=$((failures + 1))
-  fi
+  passed=no
+  ((status == 0)) && [[ "$output" == "${cases[i + 3]}" ]] && passed=yes
+  report "${cases[i]}" "$passed" "${cases[i + 3]}" "$output (exit $status)"
+done
+
+# What a campaign wrote into its findings folder. slow-unit.log is a run of
+# host_actions_fuzzer with -report_slow_units=1, shortened, and
+# slow-unit-findings/ what it wrote: one input that ran past a second. Only
+# libFuzzer's failure files are findings; a slow unit has a line of its own
+# and leaves the exit status at 0.
+figures="4651 inputs in 151 s (30/s), cov: 4483 ft: 19277"
+slow="1 slow unit(s), the slowest 1 s: not a finding (fuzz/README.md, Slow units)"
+cp -R "$here/slow-unit-findings" "$scratch/with-crash"
+printf 'crash' >"$scratch/with-crash/crash-0123abcd"
+printf 'oom' >"$scratch/with-crash/oom-4567ef01"
+# name | folder | expected exit | expected output
+folders=(
+  "a slow unit alone" "$here/slow-unit-findings" 0 "$figures"$'\n'"0 findings"$'\n'"$slow"
+  "a slow unit beside a crash and an out-of-memory" "$scratch/with-crash" 1
+  "$figures"$'\n'"2 finding(s): crash-0123abcd, oom-4567ef01"$'\n'"$slow"
+)
+for ((i = 0; i < ${#folders[@]}; i += 4)); do
+  status=0
+  output=$("$repo/scripts/fuzz-summary.sh" "$here/slow-unit.log" 151 "${folders[i + 1]}"/* 2>&1) || status=$?
+  passed=no
+  ((status == folders[i + 2])) && [[ "$output" == "${folders[i + 3]}" ]] && passed=yes
+  report "${folders[i]}" "$passed" "${folders[i + 3]} (exit ${folders[i + 2]})" "$output (exit $status)"
 done
 ((failures == 0))
