@@ -7,7 +7,8 @@
 # first frame both cold (each load in a fresh browser context, as a first
 # visit) and warm; then Lighthouse's desktop and mobile presets (npm's
 # lighthouse, pinned, installed into .cache/lighthouse the first time).
-# Run on an otherwise idle machine; not a test.
+# The cold loads also give their longest main-thread task and the time
+# their long tasks blocked. Run on an otherwise idle machine; not a test.
 #
 #   bench/page.sh          # prints the figures; JSON in build/web/bench.json,
 #                          # Lighthouse's reports in build/web/bench-lighthouse-*.json

@@ -49,6 +49,12 @@ function lighthouse(cli, url, preset, output) {
     totalBlockingTimeMs: report.audits['total-blocking-time'].numericValue };
 }
 
+// The game starts when a visitor asks for it: at once, as one would.
+async function startGame(page) {
+  await page.waitForFunction(() => window.tallowmere && window.tallowmere.startGame, { timeout: 60000 });
+  await page.evaluate(() => { window.tallowmere.startGame(); });
+}
+
 function percentile(sorted, share) {
   return sorted[Math.min(sorted.length - 1, Math.ceil(share * sorted.length) - 1)];
 }
@@ -67,6 +73,7 @@ function percentile(sorted, share) {
     page.on('requestfinished', (request) => fetched.add(new URL(request.url()).pathname));
     await page.setViewport({ width: 1600, height: 1000 });
     await page.goto(server.url, { waitUntil: 'load' });
+    await startGame(page);
     await page.waitForFunction(() => window.tallowmere && window.tallowmere.firstFrameAt > 0, { timeout: 60000 });
     const files = [...fetched].map((name) => (name === '/' ? '/index.html' : name)).sort();
     const transfer = files.map((name) => {
@@ -80,21 +87,40 @@ function percentile(sorted, share) {
     // a browser context of its own, whose HTTP and code caches start empty,
     // as a first visit's do. Warm: a fresh page in the one context, which by
     // then has the files and the compiled module cached, as a second visit.
-    const firstFrameIn = async (context) => {
+    // The main thread's long tasks (over 50 ms, as the browser reports
+    // them) until a second after the first frame: the longest, and the time
+    // they blocked beyond 50 ms each, as Lighthouse's total blocking time
+    // sums it.
+    const firstFrameIn = async (context, tasks) => {
       const fresh = await context.newPage();
       await fresh.setViewport({ width: 1600, height: 1000 });
+      await fresh.evaluateOnNewDocument(() => {
+        window.tallowmereLongTasks = [];
+        new PerformanceObserver((list) => {
+          for (const entry of list.getEntries()) window.tallowmereLongTasks.push(entry.duration);
+        }).observe({ type: 'longtask', buffered: true });
+      });
       await fresh.goto(server.url, { waitUntil: 'load' });
+      await startGame(fresh);
       await fresh.waitForFunction(() => window.tallowmere && window.tallowmere.firstFrameAt > 0, { timeout: 60000 });
       const at = await fresh.evaluate(() => window.tallowmere.firstFrameAt);
+      if (tasks) {
+        await new Promise((resolve) => setTimeout(resolve, 1000));
+        tasks.push(await fresh.evaluate(() => window.tallowmereLongTasks));
+      }
       await fresh.close();
       return at;
     };
     const coldFirstFrame = [];
+    const coldLongTasks = [];
     for (let i = 0; i < LOADS; i++) {
       const context = await browser.createBrowserContext();
-      coldFirstFrame.push(await firstFrameIn(context));
+      coldFirstFrame.push(await firstFrameIn(context, coldLongTasks));
       await context.close();
     }
+    const longest = coldLongTasks.map((tasks) => Math.max(0, ...tasks)).sort((a, b) => a - b);
+    const blocking = coldLongTasks.map((tasks) => tasks.reduce((sum, task) => sum + task - 50, 0))
+      .sort((a, b) => a - b);
     const firstFrame = [];
     for (let i = 0; i < LOADS; i++) firstFrame.push(await firstFrameIn(browser.defaultBrowserContext()));
     coldFirstFrame.sort((a, b) => a - b);
@@ -129,6 +155,8 @@ function percentile(sorted, share) {
       transfer: { files: transfer, gzipBytes: transferTotal },
       loadAverage: startLoad,
       coldFirstFrameMs: { median: percentile(coldFirstFrame, 0.5), all: coldFirstFrame },
+      coldLongTasksMs: { longestMedian: percentile(longest, 0.5), blockingMedian: percentile(blocking, 0.5),
+        all: coldLongTasks },
       firstFrameMs: { median: percentile(firstFrame, 0.5), all: firstFrame },
       frameMs: { frames: times.length, median: percentile(sorted, 0.5), p99: percentile(sorted, 0.99),
         max: sorted[sorted.length - 1], settingsOpen, goals: reminders,
@@ -154,6 +182,8 @@ function percentile(sorted, share) {
     console.log(`| load average (1, 5, 15 min) at the start | ${startLoad.map((load) => load.toFixed(2)).join(', ')} | |`);
     console.log(`| navigation to first drawn frame, cold (a fresh browser context each load), median of ${LOADS} | ${result.coldFirstFrameMs.median.toFixed(0)} ms (${coldFirstFrame.map((ms) => ms.toFixed(0)).join(', ')}) | at most 1500 ms |`);
     console.log(`| same, warm (one context, files and module cached), median of ${LOADS} | ${result.firstFrameMs.median.toFixed(0)} ms | |`);
+    console.log(`| cold load: longest main-thread task, median of ${LOADS} | ${result.coldLongTasksMs.longestMedian.toFixed(0)} ms | about 200 ms at most |`);
+    console.log(`| cold load: time blocked beyond 50 ms a task, until a second after the first frame, median | ${result.coldLongTasksMs.blockingMedian.toFixed(0)} ms | |`);
     console.log(`| frame, 1920x1080, NewDefault + settings window, median of ${times.length} | ${result.frameMs.median.toFixed(2)} ms | |`);
     console.log(`| same, 99th percentile | ${result.frameMs.p99.toFixed(2)} ms | under 4.2 ms |`);
     const slow = result.frameMs.slowestOnePercent;

@@ -1,6 +1,7 @@
 // The pieces the preview page runs in place of what its platform lacks or
 // does differently, held to the real thing here: glibc's rand, <charconv>'s
-// floating-point half, and Dear ImGui's once-a-frame reading of the input.
+// floating-point half, and Dear ImGui's once-a-frame reading of the input;
+// and what the page alone needs of the host, the watch on the settings.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -13,9 +14,11 @@
 #include <random>
 #include <string>
 
+#include "host/console/console.h"
 #include "host/console/shortest_number.h"
 #include "host/web/glibc_random.h"
 #include "host/web/input_queue.h"
+#include "host/web/settings_watch.h"
 
 namespace {
 
@@ -181,3 +184,50 @@ TEST_F(InputQueueTest, KeysAndButtonsOutOfRangeAreDropped) {
 }
 
 }  // namespace
+
+// The page hears of a change of the plugin's settings however it was made,
+// and of nothing else: a value stored again as it was, a host variable, or a
+// value changed and put back between two looks (as a preview does).
+TEST(SettingsWatch, SeesChangesOfThePluginsValuesOnly) {
+  host::CallLog log;
+  host::Clock clock;
+  host::Recorder record(log, clock);
+  host::Console console(record);
+  host::ConsoleVariable::Registration hostThing;
+  hostThing.name = "host_thing";
+  hostThing.defaultValue = "1";
+  console.AddHostVariable(hostThing);
+  console.registerCvar("goal_messages", "Drink some water!", "", true, false, 0, false, 0, true);
+  web::SettingsWatch watch;
+  EXPECT_TRUE(watch.Look(console)) << "the first look is a change";
+  EXPECT_FALSE(watch.Look(console));
+
+  struct Step {
+    const char* line;
+    bool change;
+  };
+  const Step steps[] = {
+      {"goal_messages Stretch!", true}, {"goal_messages Stretch!", false},
+      {"host_thing 0", false},          {"goal_messages \"Stretch!\"", false},
+      {"goal_messages \"\"", true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.line);
+    ASSERT_EQ(console.Execute(step.line), host::Console::Outcome::Set);
+    EXPECT_EQ(watch.Look(console), step.change);
+  }
+  const std::uint64_t changes = watch.Changes();
+  EXPECT_EQ(changes, 3u);
+
+  ASSERT_EQ(console.Execute("goal_messages Sit up!"), host::Console::Outcome::Set);
+  ASSERT_EQ(console.Execute("goal_messages \"\""), host::Console::Outcome::Set);
+  EXPECT_FALSE(watch.Look(console)) << "changed and put back between two looks";
+
+  // The plugin loaded again registers its variables afresh, with values of
+  // its own: a change, though as many values were stored.
+  console.DropPluginVariables();
+  EXPECT_TRUE(watch.Look(console));
+  console.registerCvar("goal_messages", "Drink some water!", "", true, false, 0, false, 0, true);
+  EXPECT_TRUE(watch.Look(console));
+  EXPECT_EQ(watch.Changes(), changes + 2);
+}

@@ -220,6 +220,7 @@ sdk::CVarBackend* Console::registerCvar(const std::string& name, const std::stri
                                     max, flagB},
       true, record_));
   variables_.back()->GuardCellStores(cellLock_);
+  ++pluginRegistrations_;
   return variables_.back().get();
 }
 
@@ -329,6 +330,15 @@ ConsoleVariable* Console::Find(const std::string& name) {
   return nullptr;
 }
 
+Console::Stamp Console::PluginSettingsStamp() const {
+  Stamp stamp;
+  stamp.registrations = pluginRegistrations_;
+  for (const auto& variable : variables_) {
+    if (variable->ownedByPlugin()) stamp.stores += variable->Stores();
+  }
+  return stamp;
+}
+
 std::vector<const ConsoleVariable*> Console::Variables() const {
   std::vector<const ConsoleVariable*> result;
   for (const auto& variable : variables_) result.push_back(variable.get());
@@ -346,6 +356,7 @@ void Console::GuardCellStores(std::mutex* lock) {
 }
 
 void Console::DropPluginVariables() {
+  ++pluginRegistrations_;
   for (auto& variable : variables_) variable->Release();
   variables_.erase(std::remove_if(variables_.begin(), variables_.end(),
                                   [](const auto& variable) { return variable->ownedByPlugin(); }),

@@ -130,6 +130,19 @@ class Console final : public sdk::CVarManagerBackend {
   void AddCommand(std::string name, std::function<void(const std::string& arguments)> handler);
 
   ConsoleVariable* Find(const std::string& name);
+  // Moves whenever one of the plugin's settings may have changed: a value
+  // stored into one of its variables (alike or not), or a variable of its
+  // registered or dropped. Two equal stamps mean that none changed between
+  // them. Cheap, and without allocating: a front end asks every frame.
+  struct Stamp {
+    std::uint64_t registrations = 0;
+    std::uint64_t stores = 0;
+    bool operator==(const Stamp& other) const {
+      return registrations == other.registrations && stores == other.stores;
+    }
+    bool operator!=(const Stamp& other) const { return !(*this == other); }
+  };
+  Stamp PluginSettingsStamp() const;
   // Variables in registration order.
   std::vector<const ConsoleVariable*> Variables() const;
   void AddHostVariable(ConsoleVariable::Registration registration);
@@ -162,6 +175,9 @@ class Console final : public sdk::CVarManagerBackend {
   std::string reply_;
   std::mutex* cellLock_ = nullptr;
   ValueCheck valueCheck_;
+  // Registrations and drops of the plugin's variables, ever: a variable
+  // registered again starts its stores afresh.
+  std::uint64_t pluginRegistrations_ = 0;
   std::map<std::string, std::function<void(const std::string&)>> commands_;
 };
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "host/drawing/cjk.h"
+
 namespace host {
 
 namespace {
@@ -18,9 +20,6 @@ const char* const kSystemFonts = "/usr/share/fonts/truetype/dejavu";
 const char* const kOverlayFontFile = "Ubuntu-Bold.ttf";
 const char* const kStandInBold = "DejaVuSans-Bold.ttf";
 const char* const kCanvasFontFile = "DejaVuSans.ttf";
-// Chinese, Japanese and Korean, which DejaVu Sans has none of, from a small
-// Debian font (fonts-wqy-microhei), merged into the canvas font when there.
-const char* const kCjkFontFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 // Rasterised large and drawn scaled down, so big canvas text stays sharp
 // in pictures; sizes are measured from the font's outlines either way.
 constexpr float kCanvasFontPixels = 64.0f;
@@ -50,9 +49,6 @@ void ForEachCharacter(std::string_view text, Visit visit) {
     if (c == 0 || !visit(c)) break;
   }
 }
-
-// CJK Radicals Supplement, the first block of the CJK font's own.
-constexpr unsigned int kFirstCjk = 0x2E80;
 
 bool BeyondLatin1(unsigned int c) {
   return c > 0xFF && c <= 0xFFFF;
@@ -86,7 +82,8 @@ Gui::Gui(Recorder& record, std::filesystem::path fontsFolder)
   }
   if (canvasFont_) {
     canvasFontFile_ = canvasFont;
-    // Merged in with the first character from the CJK blocks on: reading
+    // Chinese, Japanese and Korean, which DejaVu Sans has none of, from a
+    // small Debian font, merged in with the first such character: reading
     // and parsing its 5 MB on every host would cost each test 40 ms.
     if (IsFile(kCjkFontFile)) cjkFontFile_ = kCjkFontFile;
   } else {
@@ -142,7 +139,7 @@ void Gui::AddCanvasGlyphsFor(std::string_view text) {
   bool added = false;
   bool cjk = false;
   ForEachCharacter(text, [&](unsigned int c) {
-    cjk = cjk || (c >= kFirstCjk && c <= 0xFFFF);
+    cjk = cjk || IsCjk(c);
     if (BeyondLatin1(c) && !asked_[c] && askedCount_ < kMaxAddedGlyphs) {
       asked_[c] = true;
       ++askedCount_;

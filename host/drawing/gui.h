@@ -52,7 +52,8 @@ class Gui final : public sdk::GuiManagerBackend {
   // Dear ImGui's own, built in, stands in.
   const std::filesystem::path& CanvasFontFile() const { return canvasFontFile_; }
   // The CJK font merged into the canvas font for what DejaVu Sans lacks,
-  // once a text asks for a character from U+2E80 on; empty when the machine
+  // once a text asks for a Chinese, Japanese or Korean character (IsCjk);
+  // empty when the machine
   // has none (fonts-wqy-microhei).
   const std::filesystem::path& CanvasCjkFontFile() const { return cjkFontFile_; }
 

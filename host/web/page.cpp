@@ -23,23 +23,34 @@
 #include <vector>
 
 #include "backdrop.h"
+#include "card_words.h"
 #include "host/console/config_file.h"
 #include "host/console/line_reader.h"
 #include "host/console/quoted.h"
+#include "host/drawing/cjk.h"
 #include "host/simulated_host.h"
 #include "input_queue.h"
 #include "json_text.h"
+#include "method_labels.h"
 #include "page_scenario.h"
 #include "preview_files.h"
 #include "preview_table.h"
+#include "reminder_fonts.h"
 #include "run_heading.h"
 #include "runner.h"
 #include "scenario.h"
+#include "settings_watch.h"
 #include "timeline.h"
 
 // The page's script hears what the settings window copies.
 EM_JS(void, TellPageOfCopy, (const char* text), {
   if (Module.onCopy) Module.onCopy(UTF8ToString(text));
+});
+
+// The page's script hears that the plugin's settings changed (the count of
+// changes so far), after the call that changed them.
+EM_JS(void, TellPageOfSettingsChange, (double changes), {
+  if (Module.onSettingsChange) Module.onSettingsChange(changes);
 });
 
 // Where each call of page_frame spent its time, for the benchmark to say
@@ -76,7 +87,18 @@ struct Session {
   std::string source;
   // The pixels of every picture its shots have taken.
   long long shotPixels = 0;
+  web::SettingsWatch settings;
+  // A console line of the run set a list whose value opens a quote it
+  // never closes: a shared link cut short ends so.
+  bool unclosedQuote = false;
+  // The reminders, as the settings stand, want the CJK font drawn in
+  // (sim::RemindersNeedCjkFont).
+  bool wantsCjkFont = false;
 };
+
+// --preview's backdrop test card, read at the first preview that needs it
+// (decoding it took a quarter of the page's start) and kept.
+std::shared_ptr<sim::Backdrop> testCard;
 
 // The pixels all the pictures a scenario's shots take may come to on the
 // page: some 20 at 1080p. Each costs the page time and memory, and an
@@ -118,6 +140,8 @@ web::InputQueue input;
 std::string answer;
 // Why the scenario stopped playing (page_play).
 std::string failure;
+// What the last start did with its config file, for the page's status line.
+std::string startSummary;
 // Why it stopped before its end without failing (page_notice).
 std::string notice;
 std::string clipboard;
@@ -130,6 +154,71 @@ int largestSide = 0;
 const char* Answer(std::string text) {
   answer = std::move(text);
   return answer.c_str();
+}
+
+// After anything that may have changed the plugin's settings: the page hears
+// of a change, and whether the reminders now want the CJK font.
+void LookAtSettings(Session& run) {
+  if (!run.settings.Look(run.host.Cvars())) return;
+  run.wantsCjkFont = sim::RemindersNeedCjkFont(run.host);
+  TellPageOfSettingsChange(static_cast<double>(run.settings.Changes()));
+}
+
+// What a start from a config file did, in a line a player reads where they
+// are looking: how many settings it restored, by name, and the warnings of
+// lines skipped, as the host's timeline sums them up.
+std::string ConfigSummary(const std::string& timeline, const std::string& source) {
+  std::vector<std::string> restored;
+  std::vector<std::string> warnings;
+  std::istringstream lines(timeline);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::size_t restoredAt = line.find("    restored ");
+    if (restoredAt != std::string::npos) {
+      const std::size_t name = restoredAt + 13;
+      restored.push_back(line.substr(name, line.find(' ', name) - name));
+      continue;
+    }
+    const std::size_t warningAt = line.find("    warning: ");
+    if (warningAt != std::string::npos) warnings.push_back(line.substr(warningAt + 13));
+  }
+  std::string summary = "Loaded " + source + ": " + std::to_string(restored.size()) +
+                        (restored.size() == 1 ? " setting" : " settings") + " restored";
+  for (std::size_t i = 0; i < restored.size(); ++i) {
+    summary += (i == 0 ? " (" : ", ") + restored[i] + (i + 1 == restored.size() ? ")" : "");
+  }
+  summary += ".";
+  for (const std::string& warning : warnings) summary += " " + warning;
+  return summary;
+}
+
+// How many reminders a list holds: its items between commas, empty ones
+// not counted.
+int ReminderCount(host::SimulatedHost& host, const char* list) {
+  const host::ConsoleVariable* variable = host.Cvars().Find(list);
+  if (!variable) return 0;
+  int count = 0;
+  std::istringstream items(variable->text());
+  std::string item;
+  while (std::getline(items, item, ',')) {
+    if (!item.empty()) ++count;
+  }
+  return count;
+}
+
+std::string Counted(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+bool CjkFontInPlace() {
+  std::error_code ignored;
+  return std::filesystem::is_regular_file(host::kCjkFontFile, ignored);
+}
+
+// The reminders want the CJK font and the page has not put it in place yet:
+// nothing that may draw them is played until it has.
+bool AwaitsCjkFont(const Session& run) {
+  return run.wantsCjkFont && !CjkFontInPlace();
 }
 
 bool MakeContext(std::string& error) {
@@ -243,6 +332,7 @@ extern "C" {
 // program's words where the program would refuse it too.
 EMSCRIPTEN_KEEPALIVE const char* page_start(const char* scenarioPath, const char* sourceName,
                                             const char* configPath, const char* screenSize) {
+  startSummary.clear();
   std::string error;
   Vector2 startScreen;
   if (!sim::ParseScreenSize(screenSize, startScreen, error)) return Answer(error);
@@ -267,10 +357,6 @@ EMSCRIPTEN_KEEPALIVE const char* page_start(const char* scenarioPath, const char
                       : unplayable.reason);
   }
   if (!sim::FramesFit(scenario, 60, error)) return Answer(source + ": " + error);
-  // As the program does: --preview's test card for a preview without a
-  // backdrop.
-  std::shared_ptr<sim::Backdrop> testCard = sim::Backdrop::TestCard(error);
-  if (!testCard) return Answer(error);
   const std::string config = configPath;
   if (!config.empty()) {
     std::string lines;
@@ -292,7 +378,7 @@ EMSCRIPTEN_KEEPALIVE const char* page_start(const char* scenarioPath, const char
   run.host.Interface().MakeCurrent();
   MapKeys();
   if (!config.empty()) run.runner.StartFrom(config);
-  run.runner.SetPreviewBackdrop(std::move(testCard));
+  if (testCard) run.runner.SetPreviewBackdrop(testCard);
   if (playerBackdrop) run.runner.UseBackdrop(playerBackdrop);
   run.timelineText << sim::RunHeading(host::Printable(source), run.host);
   run.source = source;
@@ -309,6 +395,8 @@ EMSCRIPTEN_KEEPALIVE const char* page_start(const char* scenarioPath, const char
     run.failed = true;
     return Answer(source + ":" + std::to_string(run.runner.FailedLine()) + ": " + error);
   }
+  LookAtSettings(run);
+  startSummary = config.empty() ? std::string() : ConfigSummary(run.timelineText.str(), config);
   return Answer("");
 }
 
@@ -329,12 +417,14 @@ EMSCRIPTEN_KEEPALIVE const char* page_read_address(const char* encoded) {
 
 // Plays the scenario's steps for about `milliseconds`, then answers how
 // many are left (0: it has all been played), or -1 when a step failed
-// (page_failure says why, as the program would).
+// (page_failure says why, as the program would). Stops early, with steps
+// left, when the settings a step made want the CJK font and it is not in
+// place (page_wants_cjk_font): the page fetches it before playing on.
 EMSCRIPTEN_KEEPALIVE int page_play(double milliseconds) {
   if (!session || session->failed) return -1;
   Session& run = *session;
   const double until = emscripten_get_now() + milliseconds;
-  while (run.next < run.pending.size()) {
+  while (run.next < run.pending.size() && !AwaitsCjkFont(run)) {
     const sim::Step& step = run.pending[run.next];
     if (IsShot(step)) {
       const Vector2 screen = run.host.Screen();
@@ -372,6 +462,7 @@ EMSCRIPTEN_KEEPALIVE int page_play(double milliseconds) {
       failure = run.source + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + error;
       return -1;
     }
+    LookAtSettings(run);
     if (emscripten_get_now() >= until) break;
   }
   if (run.next == run.pending.size()) {
@@ -410,8 +501,9 @@ EMSCRIPTEN_KEEPALIVE const char* page_step(const char* line) {
     return Answer(bad.reason);
   }
   std::string error;
-  if (!session->runner.Continue(scenario, error)) return Answer(error);
-  return Answer("");
+  const bool played = session->runner.Continue(scenario, error);
+  LookAtSettings(*session);
+  return Answer(played ? "" : error);
 }
 
 // Real time passing: whole frames played at the host's frame rate, the
@@ -432,6 +524,8 @@ EMSCRIPTEN_KEEPALIVE const char* page_frame(double seconds) {
     run.owed -= frame;
     ++frames;
   }
+  // The settings window may have changed a setting.
+  if (frames > 0) LookAtSettings(run);
   const double played = emscripten_get_now();
   // Before the game's first frame the canvas keeps its backdrop.
   std::string error;
@@ -446,6 +540,9 @@ EMSCRIPTEN_KEEPALIVE const char* page_timeline() {
   if (!session) return Answer("");
   std::string text = session->timelineText.str();
   session->timelineText.str({});
+  if (text.find("begins with a double quote that is never closed") != std::string::npos) {
+    session->unclosedQuote = true;
+  }
   return Answer(std::move(text));
 }
 
@@ -489,6 +586,15 @@ EMSCRIPTEN_KEEPALIVE int page_wants_keyboard() {
   return ImGui::GetIO().WantCaptureKeyboard ? 1 : 0;
 }
 
+// Whether a text box of the settings window is being edited: the keys are
+// then all the game's, Tab and Esc among them (Esc ends the edit); else Tab
+// and Esc are the page's, so the keyboard never stays trapped in the game.
+EMSCRIPTEN_KEEPALIVE int page_editing_text() {
+  if (!session) return 0;
+  session->host.Interface().MakeCurrent();
+  return ImGui::GetIO().WantTextInput ? 1 : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE void page_settings_open(int open) {
   if (!session) return;
   session->host.Settings().SetOpen(open != 0);
@@ -521,6 +627,11 @@ EMSCRIPTEN_KEEPALIVE const char* page_preview() {
   if (!session || session->failed) return Answer("{\"error\":\"the page has not started\"}");
   Session& run = *session;
   std::string error;
+  if (!testCard) {
+    testCard = sim::Backdrop::TestCard(error);
+    if (!testCard) return Answer("{\"error\":" + sim::JsonString(error) + "}");
+    run.runner.SetPreviewBackdrop(testCard);
+  }
   // The preview draws over the test card when the game has no backdrop;
   // the game screen goes on over what it had.
   const std::shared_ptr<sim::Backdrop> before = run.runner.CurrentBackdrop();
@@ -560,7 +671,13 @@ EMSCRIPTEN_KEEPALIVE const char* page_preview() {
   for (std::size_t i = 0; i < summary.rows.size(); ++i) {
     const sim::ReminderRow& row = summary.rows[i];
     json += (i ? "," : "") + std::string("{\"picture\":") + sim::JsonString(row.picture) +
-            ",\"cells\":[";
+            ",\"list\":" + sim::JsonString(row.list) + ",\"item\":" + std::to_string(row.item) +
+            ",\"text\":" + sim::JsonString(host::Printable(row.text)) + ",\"words\":[";
+    const std::vector<std::string> words = sim::CardWords(row);
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      json += (w ? "," : "") + sim::JsonString(words[w]);
+    }
+    json += "],\"cells\":[";
     bool first = true;
     for (const sim::ReminderColumn& column : sim::ReminderColumns()) {
       json += (first ? "[" : ",[") + sim::JsonString(column.heading) + "," +
@@ -573,7 +690,17 @@ EMSCRIPTEN_KEEPALIVE const char* page_preview() {
   for (std::size_t i = 0; i < summary.notes.size(); ++i) {
     json += (i ? "," : "") + sim::JsonString(summary.notes[i]);
   }
-  json += "],\"table\":" + sim::JsonString(sim::FormatPreviewSummary(summary)) + "}";
+  // The methods as the settings page labels them, for the pictures' captions.
+  json += "],\"labels\":{";
+  bool firstLabel = true;
+  for (const char* method : {"Default", "NewDefault", "Notification", "Chat"}) {
+    json += (firstLabel ? "" : ",") + sim::JsonString(method) + ":" +
+            sim::JsonString(sim::MethodLabel(run.host, method));
+    firstLabel = false;
+  }
+  const host::ConsoleVariable* method = run.host.Cvars().Find("display_message_method");
+  json += "},\"method\":" + sim::JsonString(method ? method->text() : std::string());
+  json += ",\"table\":" + sim::JsonString(sim::FormatPreviewSummary(summary)) + "}";
   return Answer(std::move(json));
 }
 
@@ -636,6 +763,73 @@ EMSCRIPTEN_KEEPALIVE const char* page_check_config(const char* path) {
   std::string error;
   if (host::ReadConfigFile(path, lines, error) != host::ConfigRead::Read) return Answer(error);
   return Answer("");
+}
+
+// What the last start did with its config file ("Loaded config.cfg: 2
+// settings restored (...). config.cfg: 3 lines ... skipped: ..."); empty
+// for a start without one.
+EMSCRIPTEN_KEEPALIVE const char* page_start_summary() {
+  return startSummary.c_str();
+}
+
+// What a run from a shared link holds, for the page to say once it has
+// played: its screen, its display method as the settings page names it,
+// and how many reminders; first, when a list in it opens a quote it never
+// closes, that the link was cut short.
+EMSCRIPTEN_KEEPALIVE const char* page_link_summary() {
+  if (!session || !session->host.IsLoaded()) return Answer("");
+  host::SimulatedHost& host = session->host;
+  std::string summary;
+  if (session->unclosedQuote) {
+    summary =
+        "This link was cut short: a list in it ends inside a quote that is never closed, "
+        "so only part of it came through. Ask for the whole link. ";
+  }
+  const host::ConsoleVariable* method = host.Cvars().Find("display_message_method");
+  const std::string methodValue = method ? method->text() : std::string();
+  const int goals = ReminderCount(host, "goal_messages");
+  const int matchEnds = ReminderCount(host, "game_finished_messages");
+  summary += "This link holds a " + std::to_string(host.Screen().X) + "x" +
+             std::to_string(host.Screen().Y) + " screen, reminders shown as \u201c" +
+             sim::MethodLabel(host, methodValue) + "\u201d, and " +
+             Counted(goals + matchEnds, "reminder", "reminders") + " (" +
+             Counted(goals, "for goals", "for goals") + ", " +
+             Counted(matchEnds, "for match ends", "for match ends") + ").";
+  return Answer(std::move(summary));
+}
+
+// The console line that sets variable `name` to `value` exactly, quoted as
+// the host's console reads it back: what the page's "Or type your
+// reminders" runs.
+EMSCRIPTEN_KEEPALIVE const char* page_console_line(const char* name, const char* value) {
+  return Answer(std::string(name) + " " + host::Console::QuoteValue(value));
+}
+
+// The WebGL 2 context on the page's canvas, made on its own: its making
+// holds the browser's thread for a long moment, which the page gives a task
+// of its own rather than adding it to the start. Answers "" or why there is
+// none.
+EMSCRIPTEN_KEEPALIVE const char* page_make_context() {
+  std::string error;
+  return Answer(MakeContext(error) ? "" : error);
+}
+
+// How many times the plugin's settings have changed since the page started
+// this run (the start itself is the first); the page is also called back
+// (Module.onSettingsChange) after the call that changed them.
+EMSCRIPTEN_KEEPALIVE double page_settings_changes() {
+  return session ? static_cast<double>(session->settings.Changes()) : 0.0;
+}
+
+// Whether the reminders, as the settings stand, are drawn in the canvas
+// font with Chinese, Japanese or Korean in them, and the CJK font is not in
+// place: the page fetches it then, and writes it to the path
+// page_cjk_font_path answers, before anything more is played or previewed.
+EMSCRIPTEN_KEEPALIVE int page_wants_cjk_font() {
+  return session && AwaitsCjkFont(*session) ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE const char* page_cjk_font_path() {
+  return host::kCjkFontFile;
 }
 
 EMSCRIPTEN_KEEPALIVE int page_screen_width() {

@@ -1,7 +1,8 @@
 // Bad input is refused with the program's own words and never hangs the
 // page: config files that are binary, over a line's or the file's limit,
 // 20 MB; addresses whose #scenario= is not base64url, is over 1 MiB
-// decoded, or holds a bad line. The console shows no error throughout.
+// decoded, or holds a bad line, under which the page starts fresh. The
+// console shows no error throughout.
 'use strict';
 
 const { test, before, after } = require('node:test');
@@ -98,7 +99,9 @@ for (const { name, hash, says } of ADDRESSES) {
     const { page, errors } = await web.openPage(browser, server.url + hash);
     const message = await page.$eval('#message', (element) => element.textContent);
     assert.match(message, says);
-    assert.strictEqual(await page.evaluate(() => window.tallowmere.started), false);
+    // ... and a fresh page runs under it.
+    assert.match(message, /The page has started fresh instead\.$/);
+    assert.strictEqual(await page.evaluate(() => window.tallowmere.started), true);
     assert.deepStrictEqual(errors, []);
     await page.close();
   });
@@ -111,7 +114,8 @@ test('a scenario of exactly 1 MiB is taken', async () => {
   text += '#'.repeat(MiB - text.length - 1) + '\n';
   assert.strictEqual(Buffer.byteLength(text), MiB);
   const { page, errors } = await web.openPage(browser, web.scenarioAddress(server.url, text));
-  assert.strictEqual(await page.$eval('#message', (element) => element.hidden), true);
+  // No refusal: the page says what the link holds, once it has played.
+  await page.waitForFunction(() => /^This link holds/.test(document.getElementById('message').textContent));
   assert.match(await page.$eval('#timeline', (element) => element.textContent), /event goal/);
   assert.deepStrictEqual(errors, []);
   await page.close();
@@ -140,7 +144,9 @@ test("a scenario with a bad line is refused with the program's reason", async ()
   assert.strictEqual(run.status, 2);
   const reason = run.stderr.trim().replace(/^run\.scenario/, '#scenario');
   const { page, errors } = await web.openPage(browser, web.scenarioAddress(server.url, text));
-  assert.strictEqual(await page.$eval('#message', (element) => element.textContent), reason);
+  const said = await page.$eval('#message', (element) => element.textContent);
+  assert.ok(said.startsWith(reason), said);
+  assert.match(said.slice(reason.length), /^\.? The page has started fresh instead\.$/);
   assert.deepStrictEqual(errors, []);
   await page.close();
 });

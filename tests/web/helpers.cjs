@@ -36,7 +36,12 @@ function removeFolder(folder) {
 }
 process.on('exit', () => madeFolders.forEach(removeFolder));
 
+// The page served by shared_browser.cjs when it runs the test files, else
+// a server of this file's own.
 function serve() {
+  if (process.env.TALLOWMERE_PAGE_URL) {
+    return Promise.resolve({ url: process.env.TALLOWMERE_PAGE_URL, stop: () => {} });
+  }
   return new Promise((resolve, reject) => {
     const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
       '--directory', pageDir], { stdio: ['ignore', 'pipe', 'pipe'] });
@@ -51,8 +56,14 @@ function serve() {
   });
 }
 
-// Chromium with a profile of its own, which closeBrowser removes.
+// The Chromium shared_browser.cjs started for all the test files, or one
+// with a profile of its own, which closeBrowser removes.
 async function launch() {
+  if (process.env.TALLOWMERE_BROWSER_WS) {
+    const browser = await puppeteer.connect({ browserWSEndpoint: process.env.TALLOWMERE_BROWSER_WS });
+    browser.tallowmereShared = true;
+    return browser;
+  }
   const profile = tempFolder('tallowmere-chromium-');
   const browser = await puppeteer.launch({
     executablePath: '/usr/bin/chromium',
@@ -65,6 +76,14 @@ async function launch() {
   return browser;
 }
 async function closeBrowser(browser) {
+  if (browser.tallowmereShared) {
+    // The files run one at a time: what is open now is this file's.
+    for (const page of await browser.pages()) {
+      if (page.url() !== 'about:blank') await page.close();
+    }
+    await browser.disconnect();
+    return;
+  }
   await browser.close();
   removeFolder(browser.tallowmereProfile);
 }
@@ -88,6 +107,9 @@ async function openPage(browser, url, { paused = false, viewport = { width: 1600
   await page.setViewport(viewport);
   if (paused) await page.evaluateOnNewDocument(() => { window.tallowmereStartPaused = true; });
   await page.goto(url, { waitUntil: 'load', timeout: 120000 });
+  // The game starts when a visitor asks for it, or at once for a link.
+  await page.waitForFunction(() => window.tallowmere && window.tallowmere.startGame, { timeout: 120000 });
+  await page.evaluate(() => { window.tallowmere.startGame(); });
   // Started, its scenario played and drawn; or refused with a message (a
   // note says how far a scenario has played).
   await page.waitForFunction(() => (window.tallowmere && window.tallowmere.firstFrameAt > 0) ||

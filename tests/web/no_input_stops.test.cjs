@@ -36,7 +36,7 @@ async function stillDrawing(page) {
   await page.waitForFunction((count) => window.tallowmere.frameTimes.length > count + 5, { timeout: 30000 }, before);
 }
 
-const PAGE_SCREEN = /is larger than the page draws: at most \d+ pixels a side in this browser, and 33177600 pixels \(7680x4320\) in all$/;
+const PAGE_SCREEN = /is larger than the page draws: at most \d+ pixels a side in this browser, and 33177600 pixels \(7680x4320\) in all\. The page has started fresh instead\.$/;
 const ADDRESSES = [
   // Scaled to 1 GiB and copied again for WebGL, this aborted the module.
   { name: 'a 16384x16384 screen with the test card behind it',
@@ -54,7 +54,9 @@ for (const { name, text, says } of ADDRESSES) {
     const said = await message(page);
     assert.match(said, says);
     if (/screen/.test(name)) assert.match(said, PAGE_SCREEN);
-    assert.strictEqual(await page.evaluate(() => window.tallowmere.started), false);
+    // ... and a fresh page runs under it.
+    assert.match(said, /The page has started fresh instead\.$/);
+    assert.strictEqual(await page.evaluate(() => window.tallowmere.started), true);
     assert.deepStrictEqual(errors, []);
     await page.close();
   });

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs one browser test file (node's test runner) against the built page.
-# usage: tests/web/run-test.sh FILE.test.cjs
+# Runs browser test files (node's test runner) against the built page, with
+# one Chromium and one file server shared between them (shared_browser.cjs).
+# usage: tests/web/run-test.sh FILE.test.cjs...
 # Environment: TALLOWMERE_PAGE_DIR and TALLOWMERE_SIM (from ctest); with
 # TALLOWMERE_REQUIRE_PAGE=1 (scripts/test.sh) a missing page fails instead
 # of skipping (status 77).
@@ -16,5 +17,7 @@ if [[ ! -f "${TALLOWMERE_PAGE_DIR:-}/index.html" ]]; then
 fi
 [[ -x /usr/bin/chromium ]] || { echo "run-test: no /usr/bin/chromium (scripts/install-deps.sh --tests)" >&2; exit 1; }
 TALLOWMERE_PUPPETEER=$("$repo/scripts/install-browser-driver.sh")
-export TALLOWMERE_PUPPETEER TALLOWMERE_SOURCE_DIR="$repo"
-exec node --test --test-reporter=spec "$1"
+# axe-core's script, which a test puts into the page to check it.
+TALLOWMERE_AXE="$(dirname -- "$TALLOWMERE_PUPPETEER")/axe-core/axe.min.js"
+export TALLOWMERE_PUPPETEER TALLOWMERE_AXE TALLOWMERE_SOURCE_DIR="$repo"
+exec node "$repo/tests/web/shared_browser.cjs" "$@"

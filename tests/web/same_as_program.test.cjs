@@ -138,7 +138,7 @@ test("'Preview my reminders' gives tallowmere-sim --preview's table and pictures
   await page.click('#preview');
   await page.waitForFunction(() => !document.getElementById('gallery-section').hidden, { timeout: 120000 });
   assert.strictEqual(await page.$eval('#preview-table', (element) => element.textContent), programTable);
-  const shown = await page.$$eval('#gallery img', (images) => images.map((image) => image.alt));
+  const shown = await page.$$eval('#gallery [data-picture]', (pictures) => pictures.map((picture) => picture.dataset.picture));
   assert.deepStrictEqual(shown.slice(0, 5), ['preview-settings.png', 'preview-Default.png',
     'preview-NewDefault.png', 'preview-Notification.png', 'preview-Chat.png']);
   assert.deepStrictEqual(shown.slice(5), ['preview-goal-1.png', 'preview-goal-2.png', 'preview-match-end-1.png']);
@@ -146,7 +146,7 @@ test("'Preview my reminders' gives tallowmere-sim --preview's table and pictures
   assert.match(notes[6], /cut/);
   assert.match(notes[7], /show_game_finished_messages/);
   for (const picture of ['preview-goal-2.png', 'preview-settings.png']) {
-    const result = await web.compareCanvasWith(page, path.join(folder, 'out', picture), `#gallery img[alt="${picture}"]`);
+    const result = await web.compareCanvasWith(page, path.join(folder, 'out', picture), `#gallery [data-picture="${picture}"] img`);
     figures.push({ shot: picture, ...result });
     assert.ok(result.sizeMatches);
     assert.ok(result.beyondSlack <= result.pixels * MOST_PIXELS_BEYOND_SLACK, JSON.stringify(result));

@@ -17,7 +17,9 @@
     ['fonts/DejaVuSans.ttf', '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf'],
     ['fonts/Ubuntu-Bold.ttf', '/tallowmere/data/fonts/Ubuntu-Bold.ttf'],
   ];
-  const CJK_FONT = ['fonts/wqy-microhei.ttc', '/usr/share/fonts/truetype/wqy/wqy-microhei.ttc'];
+  // Fetched only when the module says its reminders need it (a method that
+  // draws in the canvas font, and Chinese, Japanese or Korean text).
+  const CJK_FONT_URL = 'fonts/wqy-microhei.ttc';
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
@@ -26,7 +28,6 @@
   let api = null;
   let started = false;
   let cjkFont = null; // the promise of the CJK font, once asked for
-  let cjkReady = false;
   // Steps of the scenario still to play before time runs (0: none).
   let playing = 0;
 
@@ -43,52 +44,71 @@
     box.className = kind || '';
     box.hidden = !text;
   }
-
-  // --- Text the module will draw or measure ------------------------------
-  // Chinese, Japanese and Korean need the CJK font, which is large: it is
-  // fetched the first time a text holds such a character, and in the file
-  // system before that text reaches the module.
-  function needsCjk(text) {
-    for (const c of text) {
-      const code = c.codePointAt(0);
-      if (code >= 0x2e80 && code <= 0xffff) return true;
-    }
-    return false;
+  // What an action did, where the player is looking, and read out by
+  // assistive technology (the line is aria-live).
+  function say(text) {
+    $('status').textContent = text;
   }
-  function fontsFor(text) {
-    if (!needsCjk(text)) return Promise.resolve();
+
+  // --- The CJK font -------------------------------------------------------
+  // 5 MB: fetched the first time the module says the reminders, as the
+  // settings stand, are drawn in the canvas font with Chinese, Japanese or
+  // Korean in them (never for the overlay, which cannot draw them, nor for
+  // an emoji), and put in place before anything more is played or
+  // previewed. The page says how far it has come.
+  function megabytes(bytes) {
+    return (bytes / 1e6).toFixed(1) + ' MB';
+  }
+  function fetchCjkFont() {
     if (!cjkFont) {
-      cjkFont = fetch(CJK_FONT[0])
-        .then((response) => {
-          if (!response.ok) throw new Error(CJK_FONT[0] + ': ' + response.status);
-          return response.arrayBuffer();
-        })
-        .then((bytes) => {
-          writeFile(CJK_FONT[1], new Uint8Array(bytes));
-          cjkReady = true;
-        });
+      state.cjkFontFetched = true;
+      cjkFont = fetch(CJK_FONT_URL).then(async (response) => {
+        if (!response.ok) throw new Error(CJK_FONT_URL + ': ' + response.status);
+        const total = Number(response.headers.get('Content-Length')) || 0;
+        const reader = response.body.getReader();
+        const parts = [];
+        let received = 0;
+        for (;;) {
+          const { done, value } = await reader.read();
+          if (done) break;
+          parts.push(value);
+          received += value.length;
+          say('Loading the font for Chinese, Japanese and Korean: ' + megabytes(received) +
+              (total ? ' of ' + megabytes(total) : '') + '\u2026');
+        }
+        const bytes = new Uint8Array(received);
+        let at = 0;
+        for (const part of parts) {
+          bytes.set(part, at);
+          at += part.length;
+        }
+        writeFile(api.cjkFontPath(), bytes);
+        say('The font for Chinese, Japanese and Korean is loaded (' + megabytes(received) + ').');
+      }).catch((error) => {
+        cjkFont = null;
+        showMessage('The font for Chinese, Japanese and Korean could not be loaded: ' + error.message);
+        throw error;
+      });
     }
     return cjkFont;
+  }
+  // Runs `work` once the CJK font is in place, when the module wants it;
+  // at once otherwise. In order: work waiting for the font keeps its turn.
+  let fontChain = Promise.resolve();
+  let fontWaiting = 0;
+  function whenFontReady(work) {
+    if (fontWaiting === 0 && !api.wantsCjkFont()) {
+      work();
+      return;
+    }
+    fontWaiting++;
+    fontChain = fontChain.then(() => (api.wantsCjkFont() ? fetchCjkFont() : null))
+      .then(work, () => {}).finally(() => fontWaiting--);
   }
   function writeFile(path, bytes) {
     const folder = path.slice(0, path.lastIndexOf('/'));
     if (folder) module.FS.mkdirTree(folder);
     module.FS.writeFile(path, bytes);
-  }
-
-  // Input waits behind a font still on its way, in order.
-  let inputChain = Promise.resolve();
-  let inputWaiting = 0;
-  function deliver(text, send) {
-    if (inputWaiting === 0 && !(needsCjk(text) && !cjkReady)) {
-      send();
-      return;
-    }
-    inputWaiting++;
-    inputChain = inputChain
-      .then(() => fontsFor(text))
-      .then(send, (error) => showMessage('The CJK font could not be loaded: ' + error.message))
-      .finally(() => inputWaiting--);
   }
 
   // --- The scenario in the address ---------------------------------------
@@ -175,7 +195,25 @@
     started = true;
     state.started = true;
     playing = api.stepsToPlay();
+    afterSettingsCalls();
     return true;
+  }
+
+  // --- The settings changing ---------------------------------------------
+  // The module calls onSettingsChange from inside a call; the page acts on
+  // it once that call has returned (afterSettingsCalls).
+  let settingsChanges = 0;
+  let changesAtPreview = -1;
+  function onSettingsChange(changes) {
+    settingsChanges = changes;
+  }
+  function afterSettingsCalls() {
+    // A gallery made before a setting changed is out of date.
+    $('stale').hidden = changesAtPreview < 0 || settingsChanges === changesAtPreview;
+    state.settingsChanges = settingsChanges;
+    // Asked for at once: what waits for it (a step, a preview, the rest of
+    // a scenario) goes on when it is in place.
+    if (api.wantsCjkFont()) fetchCjkFont().catch(() => {});
   }
 
   // A run without a scenario starts in an online match, so a goal shows at
@@ -186,11 +224,17 @@
     return start('/page/fresh.scenario', sourceName || 'the page', configPath || '');
   }
 
+  // A step the page's controls play, once the game has started.
+  function gameStep(line) {
+    game().then(() => step(line));
+  }
+
   function step(line) {
     if (!started || playing) return;
-    deliver(line, () => {
+    whenFontReady(() => {
       const error = api.step(line);
       pullTimeline();
+      afterSettingsCalls();
       if (error) showMessage(error);
     });
   }
@@ -227,10 +271,17 @@
   // A scenario plays in slices of a few milliseconds, so that a long one
   // (an hour of waits is 216,000 frames) keeps the page answering.
   function playSome() {
+    // The module stops a scenario whose reminders want the CJK font until
+    // it is in place.
+    if (api.wantsCjkFont()) {
+      fetchCjkFont().catch(() => {});
+      return;
+    }
     state.playSlices = (state.playSlices || 0) + 1;
     const total = playing;
     const left = api.play(12);
     pullTimeline();
+    afterSettingsCalls();
     if (left < 0) {
       started = false;
       playing = 0;
@@ -239,13 +290,20 @@
     }
     if (left === 0) {
       playing = 0;
-      // The progress note goes; a message the page showed before stays.
+      // The progress note goes, for why the scenario stopped early or what
+      // a link holds; a message the page showed before stays.
       const notice = api.notice();
       if (notice) showMessage(notice, 'note');
+      else if (fromLink) sayWhatTheLinkHolds();
       else if (progressShown) showMessage('');
+      fromLink = false;
+      progressShown = false;
       return;
     }
     if (!state.playingSince) state.playingSince = total;
+    // The progress goes where no other message is: a refusal the page
+    // started fresh under stays.
+    if (!progressShown && !$('message').hidden) return;
     progressShown = true;
     showMessage('Playing the scenario: ' + (state.playingSince - left) + ' of ' + state.playingSince +
                 ' steps', 'note');
@@ -265,6 +323,7 @@
         state.frameSplits.splice(0, 2000);
       }
       if (!state.firstFrameAt) state.firstFrameAt = performance.now();
+      if (settingsChanges !== state.settingsChanges) afterSettingsCalls();
       if (error) {
         started = false;
         showMessage('The game screen could not be drawn: ' + error);
@@ -285,6 +344,8 @@
   // The press of Ctrl+V, held until its paste brings the text.
   let pasteKey = null;
   function wireInput() {
+    // The game screen taken by the mouse or the keys starts the game.
+    canvas.addEventListener('focus', () => game());
     canvas.addEventListener('mousemove', (event) => api.mouseMove(...canvasPoint(event)));
     canvas.addEventListener('mousedown', (event) => {
       canvas.focus();
@@ -307,6 +368,19 @@
         event.preventDefault();
         return;
       }
+      // Unless a text box of the settings window is being edited, Tab and
+      // Shift+Tab move on through the page, and Esc gives the keys back:
+      // the game screen is no trap. While one is, they are the game's, and
+      // Esc ends the edit, as in the game.
+      if (!api.editingText()) {
+        if (event.key === 'Tab') return;
+        if (event.key === 'Escape') {
+          canvas.blur();
+          say('The game screen gave the keys back to the page.');
+          event.preventDefault();
+          return;
+        }
+      }
       const modifiers = [event.ctrlKey || event.metaKey ? 1 : 0, event.shiftKey ? 1 : 0, event.altKey ? 1 : 0];
       const typed = [...event.key].length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey;
       // Ctrl+V goes with the paste that follows it, once its text is in.
@@ -314,10 +388,8 @@
         pasteKey = [event.keyCode, ...modifiers];
         return;
       }
-      deliver(typed ? event.key : '', () => {
-        api.key(event.keyCode, 1, ...modifiers);
-        if (typed) api.characters(event.key);
-      });
+      api.key(event.keyCode, 1, ...modifiers);
+      if (typed) api.characters(event.key);
       // The browser's own copy and paste go on; everything else is the game's.
       if (!(event.ctrlKey || event.metaKey) || !['c', 'v', 'x'].includes(event.key.toLowerCase())) {
         event.preventDefault();
@@ -325,8 +397,7 @@
     });
     canvas.addEventListener('keyup', (event) => {
       const modifiers = [event.ctrlKey || event.metaKey ? 1 : 0, event.shiftKey ? 1 : 0, event.altKey ? 1 : 0];
-      // After its key's press, even when that waits for a font.
-      deliver('', () => api.key(event.keyCode, 0, ...modifiers));
+      api.key(event.keyCode, 0, ...modifiers);
       event.preventDefault();
     });
     // A paste into a text box of the settings window: the browser's
@@ -337,11 +408,9 @@
       const key = pasteKey;
       pasteKey = null;
       const paste = cutToLine(text);
-      deliver(paste.text, () => {
-        const notice = api.setClipboard(paste.text, paste.bytes);
-        if (notice) showMessage(notice, 'note');
-        if (key) api.key(key[0], 1, key[1], key[2], key[3]);
-      });
+      const notice = api.setClipboard(paste.text, paste.bytes);
+      if (notice) showMessage(notice, 'note');
+      if (key) api.key(key[0], 1, key[1], key[2], key[3]);
       event.preventDefault();
     });
   }
@@ -366,24 +435,36 @@
     $('screen-size').addEventListener('change', () => {
       const custom = $('screen-size').value === 'custom';
       $('custom-size').hidden = !custom;
-      if (!custom) step('screen ' + screenSize().text);
+      if (!custom) gameStep('screen ' + screenSize().text);
     });
-    $('apply-size').addEventListener('click', () => step('screen ' + screenSize().text));
+    $('apply-size').addEventListener('click', () => gameStep('screen ' + screenSize().text));
     for (const button of document.querySelectorAll('[data-step]')) {
-      button.addEventListener('click', () => step(button.dataset.step));
+      button.addEventListener('click', () => gameStep(button.dataset.step));
     }
-    $('mode').addEventListener('change', () => step('state mode ' + $('mode').value));
-    $('replay').addEventListener('change', () => step('state replay ' + ($('replay').checked ? 1 : 0)));
-    $('spectator').addEventListener('change', () => step('state spectator ' + ($('spectator').checked ? 1 : 0)));
-    $('playlist').addEventListener('change', () => step('state playlist ' + ($('playlist').value.trim() || 'none')));
-    $('settings').addEventListener('click', () => {
+    $('mode').addEventListener('change', () => gameStep('state mode ' + $('mode').value));
+    $('replay').addEventListener('change', () => gameStep('state replay ' + ($('replay').checked ? 1 : 0)));
+    $('spectator').addEventListener('change', () => gameStep('state spectator ' + ($('spectator').checked ? 1 : 0)));
+    $('playlist').addEventListener('change', () => gameStep('state playlist ' + ($('playlist').value.trim() || 'none')));
+    $('settings').addEventListener('click', withGame(() => {
       if (!started) return;
-      // In turn with the keys before it: a paste still waiting for a font
-      // reaches its text box before the window closes.
-      deliver('', () => api.settingsOpen(api.settingsIsOpen() ? 0 : 1));
+      api.settingsOpen(api.settingsIsOpen() ? 0 : 1);
       canvas.focus();
+    }));
+    $('preview').addEventListener('click', withGame(preview));
+    $('preview-again').addEventListener('click', withGame(preview));
+    $('set-lists').addEventListener('click', withGame(() => {
+      for (const [input, name] of [['goal-list', 'goal_messages'], ['match-end-list', 'game_finished_messages']]) {
+        if ($(input).value !== '') step('> ' + api.consoleLine(name, $(input).value));
+      }
+      say('Your reminders are set. Preview them with \u201cPreview my reminders\u201d.');
+    }));
+    $('one-to-one').addEventListener('click', () => {
+      const on = $('one-to-one').getAttribute('aria-pressed') !== 'true';
+      $('one-to-one').setAttribute('aria-pressed', String(on));
+      showOneToOne(on);
     });
-    $('preview').addEventListener('click', preview);
+    window.addEventListener('resize', () => showOneToOne($('one-to-one').getAttribute('aria-pressed') === 'true'));
+    $('close-enlarged').addEventListener('click', () => $('enlarged').close());
     const pause = $('pause');
     const showPause = () => { pause.textContent = state.paused ? 'Let time run' : 'Stop time'; };
     showPause();
@@ -391,27 +472,32 @@
       state.paused = !state.paused;
       showPause();
     });
-    $('load-config').addEventListener('click', () => loadConfig(new TextEncoder().encode($('config-text').value)));
+    $('load-config').addEventListener('click', withGame(() => loadConfig(new TextEncoder().encode($('config-text').value))));
     $('config-file').addEventListener('change', () => {
       const file = $('config-file').files[0];
       // No more than one byte past what a config file may be: the module's
       // reader then refuses it in the program's words.
-      if (file) file.slice(0, api.configLimit() + 1).arrayBuffer().then((bytes) => loadConfig(new Uint8Array(bytes)));
+      if (file) {
+        game().then(() => file.slice(0, api.configLimit() + 1).arrayBuffer())
+          .then((bytes) => loadConfig(new Uint8Array(bytes)));
+      }
     });
     $('backdrop-file').addEventListener('change', () => {
       const file = $('backdrop-file').files[0];
-      if (file) openBackdrop(file);
+      if (file) game().then(() => openBackdrop(file));
     });
-    $('clear-backdrop').addEventListener('click', () => {
+    $('clear-backdrop').addEventListener('click', withGame(() => {
       $('backdrop-file').value = '';
       useBackdrop(null, '');
-    });
-    $('copy-lines').addEventListener('click', () => {
+    }));
+    $('copy-lines').addEventListener('click', withGame(() => {
       const lines = api.settingsLines();
       $('console-lines').value = lines;
-      if (navigator.clipboard) navigator.clipboard.writeText(lines).catch(() => {});
-    });
-    $('download-config').addEventListener('click', () => {
+      const count = lines.split('\n').filter((line) => line).length;
+      copyText(lines, 'Copied ' + count + ' console lines.',
+        'The ' + count + ' console lines are in the box below; this browser did not let the page copy them.');
+    }));
+    $('download-config').addEventListener('click', withGame(() => {
       const lines = api.settingsLines();
       $('console-lines').value = lines;
       const link = document.createElement('a');
@@ -419,16 +505,17 @@
       link.download = DOWNLOAD_NAME;
       link.click();
       setTimeout(() => URL.revokeObjectURL(link.href), 1000);
-    });
-    $('share').addEventListener('click', () => {
+    }));
+    $('share').addEventListener('click', withGame(() => {
       const lines = api.settingsLines().split('\n').filter((line) => line).map((line) => '> ' + line);
       const text = ['screen ' + screenSize().text].concat(stateSteps(), lines).join('\n') + '\n';
       const address = location.href.split('#')[0] + '#scenario=' + encodeScenario(text);
       const link = $('share-link');
       link.href = address;
-      link.textContent = address;
-      if (navigator.clipboard) navigator.clipboard.writeText(address).catch(() => {});
-    });
+      link.hidden = false;
+      link.textContent = 'Link to these settings (' + address.length + ' characters)';
+      copyText(address, 'Link made and copied.', 'Link made: copy it from \u201cLink to these settings\u201d.');
+    }));
     // Another scenario in the address starts the page again with it.
     window.addEventListener('hashchange', () => location.reload());
   }
@@ -436,19 +523,14 @@
   // The player's config.cfg: checked by the program's own reader, with its
   // limits and words, then the game starts again from it.
   function loadConfig(bytes) {
-    // Looked through for CJK text as far as the program would read it (a
-    // config of 16 MiB at most); a larger one is refused unread.
-    const text = new TextDecoder('utf-8', { fatal: false }).decode(bytes.subarray(0, 16 << 20));
-    fontsFor(text).then(() => {
-      writeFile('/' + CONFIG_NAME, bytes);
-      const error = api.checkConfig(CONFIG_NAME);
-      if (error) {
-        showMessage(error);
-        return;
-      }
-      showMessage('');
-      startFresh(CONFIG_NAME, CONFIG_NAME);
-    }, (error) => showMessage('The CJK font could not be loaded: ' + error.message));
+    writeFile('/' + CONFIG_NAME, bytes);
+    const error = api.checkConfig(CONFIG_NAME);
+    if (error) {
+      showMessage(error);
+      return;
+    }
+    showMessage('');
+    if (startFresh(CONFIG_NAME, CONFIG_NAME)) say(api.startSummary());
   }
 
   // A file the player opens as their screenshot: its size and its first
@@ -479,29 +561,105 @@
     showMessage(error || '');
   }
 
+  // A picture the preview made, as a blob the page shows; a button that
+  // shows it at 1:1 pixels.
+  function pictureButton(name, description) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'picture';
+    button.dataset.picture = name;
+    button.setAttribute('aria-label', 'Show at full size: ' + description);
+    const image = document.createElement('img');
+    image.src = URL.createObjectURL(new Blob([module.FS.readFile('out/' + name)], { type: 'image/png' }));
+    image.alt = description;
+    button.appendChild(image);
+    button.addEventListener('click', () => enlarge(image, description));
+    return button;
+  }
+
+  // A picture at 1:1 device pixels, in a window of its own that scrolls.
+  function enlarge(image, description) {
+    const shown = $('enlarged-picture');
+    shown.src = image.src;
+    shown.alt = description;
+    shown.style.width = image.naturalWidth / window.devicePixelRatio + 'px';
+    $('enlarged-title').textContent = description + ' (1:1 pixels)';
+    $('enlarged').showModal();
+  }
+
+  // The game screen at 1:1 device pixels in a frame that scrolls, so the
+  // settings window is as sharp as in the game; or scaled to fit.
+  function showOneToOne(on) {
+    $('screen-frame').classList.toggle('one-to-one', on);
+    canvas.style.width = on ? canvas.width / window.devicePixelRatio + 'px' : '';
+  }
+
   function preview() {
     if (!started) return;
+    whenFontReady(previewNow);
+  }
+  function previewNow() {
+    say('Making the preview\u2026');
     const answer = JSON.parse(api.preview());
     pullTimeline();
     if (answer.error) {
+      say('');
       showMessage(answer.error);
       return;
     }
+    changesAtPreview = settingsChanges;
+    afterSettingsCalls();
+    for (const image of document.querySelectorAll('#cards img, #gallery img')) URL.revokeObjectURL(image.src);
+    const label = (method) => answer.labels[method] || method;
+
+    // A card a reminder: its picture, its text, the worst that holds of it
+    // as the headline and the rest under it, all in the preview's words.
+    const cards = $('cards');
+    cards.textContent = '';
+    for (const row of answer.rows) {
+      const card = document.createElement('figure');
+      card.className = 'card';
+      const what = (row.list === 'goal' ? 'Goal reminder ' : 'Match-end reminder ') + row.item;
+      if (row.picture) card.appendChild(pictureButton(row.picture, what + ', as ' + label(answer.method) + ' draws it'));
+      const caption = document.createElement('figcaption');
+      const headline = document.createElement('p');
+      headline.className = 'headline';
+      headline.textContent = row.words[0] || '';
+      const text = document.createElement('p');
+      text.className = 'text';
+      text.textContent = what + ': \u201c' + row.text + '\u201d';
+      caption.append(headline, text);
+      if (row.words.length > 1) {
+        const rest = document.createElement('ul');
+        for (const words of row.words.slice(1)) {
+          const item = document.createElement('li');
+          item.textContent = words;
+          rest.appendChild(item);
+        }
+        caption.appendChild(rest);
+      }
+      card.appendChild(caption);
+      cards.appendChild(card);
+    }
+
+    // How each method draws "Example text!", and the settings window; the
+    // reminders' pictures with the table's cells under them.
     const gallery = $('gallery');
-    for (const image of gallery.querySelectorAll('img')) URL.revokeObjectURL(image.src);
     gallery.textContent = '';
-    const captions = new Map(answer.rows.map((row) => [row.picture, row.cells]));
+    const rows = new Map(answer.rows.map((row) => [row.picture, row]));
     for (const name of answer.pictures) {
       const figure = document.createElement('figure');
-      const image = document.createElement('img');
-      image.src = URL.createObjectURL(new Blob([module.FS.readFile('out/' + name)], { type: 'image/png' }));
-      image.alt = name;
-      figure.appendChild(image);
+      const method = /^preview-(Default|NewDefault|Notification|Chat)\.png$/.exec(name);
+      const row = rows.get(name);
+      let description = name;
+      if (method) description = label(method[1]) + ' (' + method[1] + ')';
+      else if (name === 'preview-settings.png') description = 'The settings window';
+      else if (row) description = (row.list === 'goal' ? 'Goal reminder ' : 'Match-end reminder ') + row.item;
+      figure.appendChild(pictureButton(name, description));
       const caption = document.createElement('figcaption');
-      const cells = captions.get(name);
-      if (cells) {
+      if (row) {
         const list = document.createElement('dl');
-        for (const [heading, cell] of cells) {
+        for (const [heading, cell] of row.cells) {
           const term = document.createElement('dt');
           term.textContent = heading;
           const value = document.createElement('dd');
@@ -509,14 +667,50 @@
           list.append(term, value);
         }
         caption.appendChild(list);
+      } else if (method) {
+        caption.append(label(method[1]) + ' ');
+        const value = document.createElement('span');
+        value.className = 'value';
+        value.textContent = '(display_message_method ' + method[1] + ')';
+        caption.appendChild(value);
       } else {
-        caption.textContent = name;
+        caption.textContent = description;
       }
       figure.appendChild(caption);
       gallery.appendChild(figure);
     }
     $('preview-table').textContent = answer.table;
     $('gallery-section').hidden = false;
+    const count = answer.rows.length;
+    say('Previewed ' + count + (count === 1 ? ' reminder' : ' reminders') + ' as ' + label(answer.method) + ' draws them.');
+    // The answer comes into view where the player is looking.
+    const first = cards.firstElementChild || $('gallery-section');
+    const box = first.getBoundingClientRect();
+    if (box.top < 0 || box.bottom > window.innerHeight) first.scrollIntoView({ block: 'nearest' });
+  }
+
+  // Copies `text` where the browser lets the page, and says which it was.
+  function copyText(text, done, refused) {
+    if (!navigator.clipboard) {
+      say(refused);
+      return;
+    }
+    navigator.clipboard.writeText(text).then(() => say(done), () => say(refused));
+  }
+
+  // --- A shared link -----------------------------------------------------------
+  let fromLink = false;
+  function sayWhatTheLinkHolds() {
+    fromLink = false;
+    const box = $('message');
+    const summary = api.linkSummary();
+    if (!summary) return;
+    const again = document.createElement('button');
+    again.type = 'button';
+    again.textContent = 'Play it again';
+    again.addEventListener('click', () => location.reload());
+    showMessage(summary, 'note');
+    box.appendChild(again);
   }
 
   // --- Loading ---------------------------------------------------------------
@@ -592,17 +786,34 @@
       text = sessionStorage.getItem(STOPPED_KEY);
       sessionStorage.removeItem(STOPPED_KEY);
     } catch (error) {
-      return;
+      return false;
     }
     if (text) showMessage(text, 'note');
+    return Boolean(text);
   }
 
+  // Why a link was not played, and that the page runs fresh under it.
+  function startedFresh(why) {
+    return why + (/[.!?]$/.test(why) ? '' : '.') + ' The page has started fresh instead.';
+  }
+
+  // Lets the browser paint and answer before the next piece of the start.
+  function nextTask() {
+    return new Promise((resolve) => setTimeout(resolve, 0));
+  }
+
+  if (location.protocol === 'file:') {
+    openedFromTheDisk();
+    state.ready = Promise.resolve();
+    return;
+  }
   state.ready = Promise.all(FONTS.map(([url]) => fetchBytes(url)))
     .then((fonts) => createTallowmerePage({
       onAbort: (what) => moduleStopped('Aborted(' + (what === undefined ? '' : what) + ')'),
       onCopy,
       // Each frame's game frames played and milliseconds playing and drawing.
       onFrameSplit: (frames, playing, showing) => state.frameSplits.push([frames, playing, showing]),
+      onSettingsChange,
     }).then((made) => {
       module = made;
       fonts.forEach((bytes, i) => writeFile(FONTS[i][1], new Uint8Array(bytes)));
@@ -634,30 +845,96 @@
         failure: call('page_failure', 'string', []),
         notice: call('page_notice', 'string', []),
         stepsToPlay: call('page_steps_to_play', 'number', []),
+        makeContext: call('page_make_context', 'string', []),
+        editingText: call('page_editing_text', 'number', []),
+        wantsCjkFont: call('page_wants_cjk_font', 'number', []),
+        cjkFontPath: call('page_cjk_font_path', 'string', []),
+        startSummary: call('page_start_summary', 'string', []),
+        linkSummary: call('page_link_summary', 'string', []),
+        consoleLine: call('page_console_line', 'string', ['string', 'string']),
       };
     }))
+    .then(nextTask)
     .then(() => {
       wireInput();
       wireControls();
-      sayWhyStartedAfresh();
-      const hash = location.hash;
-      if (hash.startsWith('#scenario=')) {
-        const refusal = api.readAddress(hash.slice('#scenario='.length));
-        if (refusal) {
-          showMessage(refusal);
-          return;
-        }
-        const path = '/page/address.scenario';
-        const text = new TextDecoder('utf-8', { fatal: false }).decode(module.FS.readFile(path));
-        return fontsFor(text).then(() => start(path, SCENARIO_NAME, ''));
-      }
-      startFresh();
+      const stopped = sayWhyStartedAfresh();
+      moduleLoaded();
+      // A link is what the visitor came to see, and a page that started
+      // afresh after a stop was in use: their game starts at once.
+      // Otherwise the game waits for the visitor to ask for it (a button, the
+      // game screen, their settings), so a first visit's page answers
+      // while the module only loads.
+      if (location.hash.startsWith('#scenario=') || stopped) return game();
+      return null;
     })
-    .then(() => {
+    .catch((error) => showMessage('The page could not start: ' + error.message));
+
+  // The game, started once, in pieces, each a task of its own, so the page
+  // answers between them: the WebGL context (whose making holds the
+  // browser's thread longest), then the run (a link's, or a fresh one),
+  // then its first frame. Every control that needs the game goes through
+  // here; the browser tests and the benchmark start it with
+  // window.tallowmere.startGame.
+  let gameStarting = null;
+  let moduleLoaded = null;
+  const loaded = new Promise((resolve) => { moduleLoaded = resolve; });
+  function game() {
+    if (gameStarting) return gameStarting;
+    gameStarting = loaded.then(nextTask).then(() => {
+      const error = api.makeContext();
+      if (error) throw new Error(error);
+      keepStateWithoutWaiting(canvas.getContext('webgl2'));
+    }).then(nextTask).then(() => {
+      if (location.hash.startsWith('#scenario=')) startFromLink();
+      else startFresh();
+    }).then(nextTask).then(() => {
       // Where the settings window's controls are on the canvas, for checks
       // that point the mouse at them.
       state.settingsControls = () => JSON.parse(api.settingsControls());
+      // Whether a text box of it is being edited, for checks of the keys.
+      state.editingText = () => api.editingText() === 1;
       requestAnimationFrame(frame);
-    })
-    .catch((error) => showMessage('The page could not start: ' + error.message));
+    }).then(() => new Promise((resolve) => {
+      // Ready for the controls once its scenario has played and a frame is
+      // drawn (or it did not start, and says why).
+      const check = () => (started && (playing || !state.firstFrameAt) ? requestAnimationFrame(check) : resolve());
+      check();
+    }));
+    gameStarting.catch((error) => showMessage('The game could not start: ' + error.message));
+    return gameStarting;
+  }
+  state.startGame = () => game();
+  // Runs `work` once the game has started.
+  function withGame(work) {
+    return (...values) => game().then(() => work(...values));
+  }
+
+  // A link that cannot be played says why, and the page starts fresh under
+  // it, fully working.
+  function startFromLink() {
+    const refusal = api.readAddress(location.hash.slice('#scenario='.length));
+    if (refusal) {
+      startFresh();
+      showMessage(startedFresh(refusal));
+      return;
+    }
+    if (start('/page/address.scenario', SCENARIO_NAME, '')) {
+      fromLink = true;
+      if (!playing) sayWhatTheLinkHolds();
+      return;
+    }
+    const why = $('message').textContent;
+    startFresh();
+    showMessage(startedFresh(why));
+  }
+
+  // The page read from the disk: a browser runs no module from there.
+  function openedFromTheDisk() {
+    showMessage('This page cannot run opened from your disk: a browser runs its program only from a web ' +
+      'address. Open the published page, or serve this folder with one command and open the address it ' +
+      'gives:\n\n    python3 -m http.server 8000 --bind 127.0.0.1\n\nthen http://127.0.0.1:8000/');
+    $('preview').disabled = true;
+    $('load-config').disabled = true;
+  }
 })();
