@@ -40,7 +40,17 @@ std::string CardLine(const Verdict& verdict, const ReminderRow& row) {
 
 std::vector<std::string> CardWords(const ReminderRow& row) {
   std::vector<std::string> lines;
-  for (const Verdict& verdict : VerdictsOf(row)) lines.push_back(CardLine(verdict, row));
+  bool neverShows = false;
+  for (const Verdict& verdict : VerdictsOf(row)) {
+    // Under "Never shows", the picture is of what would show were it let
+    // through: "Shows whole" there would read as a contradiction.
+    if (verdict.kind == Verdict::Kind::Whole && neverShows) {
+      lines.push_back("If it showed, it would show whole");
+      continue;
+    }
+    neverShows = neverShows || verdict.kind == Verdict::Kind::NeverShows;
+    lines.push_back(CardLine(verdict, row));
+  }
   return lines;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "card_words.h"
 #include "host/simulated_host.h"
 #include "preview_table.h"
 #include "runner.h"
@@ -112,6 +113,38 @@ TEST(VerdictsTest, TheWorstComesFirstAndTheOthersFollow) {
     for (const sim::Verdict& verdict : sim::VerdictsOf(c.row)) kinds.push_back(verdict.kind);
     EXPECT_EQ(kinds, c.kinds);
     EXPECT_EQ(onTheScreen.cell(c.row), c.cell);
+  }
+}
+
+// A card's lines are the row's verdicts as sentences, worst first; under a
+// reminder that never shows, its picture is of what would show.
+TEST(CardWordsTest, EachVerdictIsASentenceAndNoneContradictsTheHeadline) {
+  struct Case {
+    const char* name;
+    sim::ReminderRow row;
+    std::vector<std::string> lines;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"whole", {}, {"Shows whole"}});
+  {
+    Case c{"stopped by a switch, whole when shown",
+           {},
+           {"Never shows in the game: show_goal_messages 0", "If it showed, it would show whole"}};
+    c.row.stoppedBy = "show_goal_messages 0";
+    cases.push_back(c);
+  }
+  {
+    Case c{"cut, hard to read",
+           {},
+           {"Cut: only \u201cretch you\u201d shows", "Hard to read over your screenshot"}};
+    c.row.sight = sim::ReminderRow::Sight::Cut;
+    c.row.shows = "retch you";
+    c.row.readability = Measured(1.0, 1.0);
+    cases.push_back(c);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(sim::CardWords(c.row), c.lines);
   }
 }
 
