@@ -60,7 +60,7 @@ test('a config of six reminders answers on the first screen, worst first, at 136
   assert.match(loaded, /1 line name[s]? .*skipped: 'bind'/);
   assert.strictEqual(await page.evaluate(() => window.scrollY), 0);
   await previewed(page);
-  assert.match(await page.$eval('#status', (element) => element.textContent), /^Previewed 6 reminders as Text on the screen draws them\.$/);
+  assert.match(await page.$eval('#status', (element) => element.textContent), /^Previewed 6 reminders as “Text on the screen” draws them\.$/);
 
   for (const viewport of [{ width: 1366, height: 768 }, { width: 1920, height: 1080 }]) {
     await page.setViewport(viewport);

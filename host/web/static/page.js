@@ -682,7 +682,7 @@
     $('preview-table').textContent = answer.table;
     $('gallery-section').hidden = false;
     const count = answer.rows.length;
-    say('Previewed ' + count + (count === 1 ? ' reminder' : ' reminders') + ' as ' + label(answer.method) + ' draws them.');
+    say('Previewed ' + count + (count === 1 ? ' reminder' : ' reminders') + ' as \u201c' + label(answer.method) + '\u201d draws them.');
     // The answer comes into view where the player is looking.
     const first = cards.firstElementChild || $('gallery-section');
     const box = first.getBoundingClientRect();
