@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "decoded_picture_checks.h"
 #include "fuzz_check.h"
 #include "host/drawing/cover_fit.h"
 #include "host/drawing/picture_file_page.h"
@@ -20,20 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host::Picture picture;
   std::string why;
   const bool read = host::DecodePagePicture(data, size, picture, why, limits);
-  if (!read) {
-    FUZZ_CHECK(!why.empty());
-    FUZZ_CHECK(picture.width == 0 && picture.height == 0 && picture.rgb.empty());
-    return 0;
-  }
-  FUZZ_CHECK(why.empty());
-  FUZZ_CHECK(picture.width >= 1 && picture.width <= limits.side);
-  FUZZ_CHECK(picture.height >= 1 && picture.height <= limits.side);
-  FUZZ_CHECK(static_cast<long long>(picture.width) * picture.height <= limits.pixels);
-  FUZZ_CHECK(picture.rgb.size() == static_cast<std::size_t>(picture.width) *
-                                       static_cast<std::size_t>(picture.height) * 3u);
-  // What decoded is what its first bytes said it was.
-  const bool png = size >= 8 && std::memcmp(data, "\x89PNG", 4) == 0;
-  FUZZ_CHECK(std::strcmp(picture.format, png ? "PNG" : "JPEG") == 0);
+  if (!CheckDecodedPicture(data, size, read, picture, why, limits)) return 0;
 
   // Screens of odd shapes, wider and taller than most pictures, so that the
   // crop and both filters run; never the picture's own size, which may be
