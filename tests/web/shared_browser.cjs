@@ -9,30 +9,10 @@
 'use strict';
 
 const { spawn } = require('node:child_process');
-const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
 
-const puppeteer = require(process.env.TALLOWMERE_PUPPETEER);
-
-// Chromium as the tests have always started it (helpers.cjs says why).
-const CHROMIUM_ARGUMENTS = ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-  '--disable-gpu-sandbox', '--no-first-run', '--disable-extensions'];
-
-function serve(folder) {
-  return new Promise((resolve, reject) => {
-    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1',
-      '--directory', folder], { stdio: ['ignore', 'pipe', 'pipe'] });
-    let said = '';
-    server.stdout.on('data', (chunk) => {
-      said += chunk;
-      const port = /port (\d+)/.exec(said);
-      if (port) resolve({ url: `http://127.0.0.1:${port[1]}/`, stop: () => server.kill() });
-    });
-    server.stderr.resume();
-    server.on('exit', (code) => reject(new Error(`http.server exited with ${code}: ${said}`)));
-  });
-}
+// The server and the Chromium a test file alone would start: helpers.cjs
+// starts its own when no shared one is named in its environment, as here.
+const web = require('./helpers.cjs');
 
 function runTests(files, environment) {
   return new Promise((resolve) => {
@@ -48,18 +28,15 @@ function runTests(files, environment) {
     console.error('usage: node shared_browser.cjs FILE.test.cjs...');
     process.exit(2);
   }
-  const server = await serve(process.env.TALLOWMERE_PAGE_DIR);
+  const server = await web.serve();
   let browser = null;
   let status = 1;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tallowmere-chromium-'));
   try {
-    browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true,
-      userDataDir: profile, args: CHROMIUM_ARGUMENTS });
+    browser = await web.launch();
     status = await runTests(files, { ...process.env, TALLOWMERE_BROWSER_WS: browser.wsEndpoint(),
       TALLOWMERE_PAGE_URL: server.url });
   } finally {
-    if (browser) await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 3 });
+    if (browser) await web.closeBrowser(browser);
     server.stop();
   }
   process.exit(status);
