@@ -188,19 +188,23 @@ const std::uint8_t* Gui::AtlasPixels(int& width, int& height) const {
   return pixels;
 }
 
-void Gui::BeginFrame(float width, float height, float deltaSeconds, bool addRequestedFonts) {
+void Gui::AddRequestedFonts() {
+  if (pending_.empty() || holdFonts_) return;
   MakeCurrent();
   ImGuiIO& io = ImGui::GetIO();
-  if (addRequestedFonts && !pending_.empty() && !holdFonts_) {
-    for (const FontRequest& request : pending_) {
-      if (ImFont* font =
-              io.Fonts->AddFontFromFileTTF(request.file.string().c_str(), request.pixels)) {
-        fonts_[request.name] = font;
-      }
+  for (const FontRequest& request : pending_) {
+    if (ImFont* font = io.Fonts->AddFontFromFileTTF(request.file.string().c_str(), request.pixels)) {
+      fonts_[request.name] = font;
     }
-    pending_.clear();
-    BuildAtlas();
   }
+  pending_.clear();
+  BuildAtlas();
+}
+
+void Gui::BeginFrame(float width, float height, float deltaSeconds, bool addRequestedFonts) {
+  if (addRequestedFonts) AddRequestedFonts();
+  MakeCurrent();
+  ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(width, height);
   io.DeltaTime = deltaSeconds > 0.0f ? deltaSeconds : 1.0f / 60.0f;
   ImGui::NewFrame();

@@ -39,6 +39,11 @@ class Gui final : public sdk::GuiManagerBackend {
   // Holds requested fonts back from the atlas: a font that never loads, or,
   // released later, one that arrives late.
   void HoldFontRequests(bool hold) { holdFonts_ = hold; }
+  // Adds the fonts asked for since the last frame to the atlas, as the
+  // next frame would at its start (unless they are held back). The page
+  // calls it in a task of its own before its first frame: rebuilding the
+  // atlas is the longest piece of that frame.
+  void AddRequestedFonts();
   // The font the canvas measures and draws with.
   ImFont* CanvasFont() const { return canvasFont_; }
   // The font a plugin's window draws with: the one the plugin asked for

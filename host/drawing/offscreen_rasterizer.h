@@ -96,6 +96,12 @@ class OffscreenRasterizer {
   // plain colour instead. Empty when it drew the backdrop or none is set.
   // Render fails with the reason instead.
   const std::string& BackdropNotShown() const;
+  // Makes the OpenGL3 backend's shaders and buffers in the current WebGL
+  // context, which the first Show would otherwise do: compiling the
+  // shaders holds the browser's thread while its GPU process works, so the
+  // page does it in a task of its own. False, with why, when no ImGui or
+  // WebGL context is current.
+  bool Prepare(std::string& error);
 #endif
 
   // What the rasterizer keeps between calls; only its own file knows it.
@@ -111,5 +117,12 @@ bool IsWellFormed(const Image& image, std::string& why);
 // Writes `image` as an 8-bit RGBA PNG. On failure returns false, leaves no
 // partial file behind, and `error` names the path and the reason.
 bool WritePng(const Image& image, const std::string& path, std::string& error);
+
+#if defined(__EMSCRIPTEN__)
+// How many frames the page's rasterizers have drawn onto the canvas; a Show
+// that left the canvas as it was, showing that frame already, is not
+// counted. For the page's figures.
+std::uint64_t CanvasFramesDrawn();
+#endif
 
 }  // namespace host

@@ -73,9 +73,15 @@ struct OffscreenRasterizer::State {
   std::string backdropRefusal;
   // Why the backdrop set was left out of the last Show.
   std::string backdropNotShown;
+  // What the canvas shows (it keeps its pixels from frame to frame), and
+  // the frame being drawn, each as FrameContents lays it out.
+  std::vector<unsigned char> shown;
+  std::vector<unsigned char> next;
 };
 
 namespace {
+
+std::uint64_t canvasFramesDrawn = 0;
 
 const FramebufferCalls kFramebufferCalls{glGenFramebuffers, glBindFramebuffer,
                                          glFramebufferTexture2D, glCheckFramebufferStatus};
@@ -99,7 +105,78 @@ bool BackdropReady(OffscreenRasterizer::State& state, std::string& error) {
   return true;
 }
 
+// Made once and kept: the backend's shaders and buffers. Its own font
+// texture is not wanted (the atlas comes as an image like the rest).
+void ReadyBackend(OffscreenRasterizer::State& state) {
+  if (state.backendReady) return;
+  BorrowedRendererSlot slot;
+  ImGui_ImplOpenGL3_Init("#version 300 es");
+  ImGui_ImplOpenGL3_CreateDeviceObjects();
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  state.backendReady = true;
+}
+
+template <typename T>
+void Append(std::vector<unsigned char>& bytes, const T& value) {
+  const auto* first = reinterpret_cast<const unsigned char*>(&value);
+  bytes.insert(bytes.end(), first, first + sizeof value);
+}
+
+// Everything a frame's pixels depend on, laid out byte for byte: the
+// canvas's size, the backdrop, each texture's image and version, and every
+// command, vertex and index. False when the frame has something whose
+// pixels cannot be told from it (a callback, an image without a version),
+// which is drawn every time.
+bool FrameContents(const ImDrawData& drawData, const TextureTable& textures, const float backdrop[4],
+                   const OffscreenRasterizer::State& state, std::vector<unsigned char>& bytes) {
+  bytes.clear();
+  Append(bytes, state.width);
+  Append(bytes, state.height);
+  for (int i = 0; i < 4; ++i) Append(bytes, backdrop[i]);
+  Append(bytes, state.backdrop.get());
+  for (int i = 0; i < drawData.CmdListsCount; ++i) {
+    const ImDrawList& list = *drawData.CmdLists[i];
+    Append(bytes, list.CmdBuffer.Size);
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      if (cmd.UserCallback != nullptr) return false;
+      Append(bytes, cmd.ClipRect);
+      Append(bytes, cmd.IdxOffset);
+      Append(bytes, cmd.ElemCount);
+      const Image* image = IsTextured(cmd) ? textures.at(cmd.TextureId) : nullptr;
+      if (image != nullptr && image->version == 0) return false;
+      Append(bytes, image);
+      Append(bytes, image != nullptr ? image->version : 0);
+    }
+    const auto* vertices = reinterpret_cast<const unsigned char*>(list.VtxBuffer.Data);
+    const auto* indices = reinterpret_cast<const unsigned char*>(list.IdxBuffer.Data);
+    Append(bytes, list.VtxBuffer.Size);
+    bytes.insert(bytes.end(), vertices, vertices + list.VtxBuffer.size_in_bytes());
+    Append(bytes, list.IdxBuffer.Size);
+    bytes.insert(bytes.end(), indices, indices + list.IdxBuffer.size_in_bytes());
+  }
+  return true;
+}
+
 }  // namespace
+
+std::uint64_t CanvasFramesDrawn() {
+  return canvasFramesDrawn;
+}
+
+bool OffscreenRasterizer::Prepare(std::string& error) {
+  error.clear();
+  if (ImGui::GetCurrentContext() == nullptr) {
+    error = "no current ImGui context: the OpenGL3 backend needs the frame's context current";
+    return false;
+  }
+  if (emscripten_webgl_get_current_context() == 0) {
+    error = "the page has no WebGL 2 context";
+    return false;
+  }
+  if (!state_) state_ = std::make_unique<State>();
+  ReadyBackend(*state_);
+  return true;
+}
 
 const std::string& OffscreenRasterizer::BackdropNotShown() const {
   static const std::string none;
@@ -181,6 +258,19 @@ bool OffscreenRasterizer::Show(ImDrawData* drawData, const TextureTable& texture
     emscripten_set_canvas_element_size(kCanvas, width, height);
     state.width = width;
     state.height = height;
+    state.shown.clear();
+  }
+  // A frame that would draw what the canvas already shows is not drawn
+  // again: most of a game's frames repeat the one before, and each drawn
+  // frame is work for the browser's GPU process, which on a machine of
+  // few cores takes them from the page's own thread.
+  const bool known = FrameContents(*drawData, textures, backdrop, state, state.next);
+  if (known && !state.shown.empty() && state.next == state.shown) return true;
+  ++canvasFramesDrawn;
+  if (known) {
+    std::swap(state.shown, state.next);
+  } else {
+    state.shown.clear();
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   for (const Image* image : images) {
@@ -252,16 +342,9 @@ bool OffscreenRasterizer::Show(ImDrawData* drawData, const TextureTable& texture
                                       : nullptr;
     }
   }
+  ReadyBackend(state);
   {
     BorrowedRendererSlot slot;
-    if (!state.backendReady) {
-      // Made once and kept: the shaders and buffers. The backend's own font
-      // texture is not wanted (the atlas comes as an image like the rest).
-      ImGui_ImplOpenGL3_Init("#version 300 es");
-      ImGui_ImplOpenGL3_CreateDeviceObjects();
-      ImGui_ImplOpenGL3_DestroyFontsTexture();
-      state.backendReady = true;
-    }
     // The backend blends all four channels; over the opaque canvas only the
     // colour is blended, as in the program's pictures.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);

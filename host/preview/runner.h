@@ -84,6 +84,9 @@ class Runner {
   // Draws the last frame on the page's canvas, as a picture would show it.
   // The backdrop is the one a picture would be drawn over.
   bool Show(std::string& error);
+  // Makes what the first Show would make before it draws: the page does it
+  // in a task of its own, with the host's Dear ImGui context current.
+  bool PrepareToShow(std::string& error) { return composer_.PrepareToShow(error); }
 #endif
   // The game exits: the host writes its config file. Then tells the
   // observers the run is over. False when the file cannot be written, when

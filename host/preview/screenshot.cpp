@@ -241,6 +241,11 @@ bool ScreenshotComposer::Show(host::SimulatedHost& host, const GameUi& ui, doubl
 std::string ScreenshotComposer::BackdropNotShown() const {
   return rasterizer_ ? rasterizer_->BackdropNotShown() : std::string();
 }
+
+bool ScreenshotComposer::PrepareToShow(std::string& error) {
+  if (!rasterizer_) rasterizer_ = std::make_unique<host::OffscreenRasterizer>();
+  return rasterizer_->Prepare(error);
+}
 #endif
 
 bool ScreenshotComposer::Write(host::SimulatedHost& host, const GameUi& ui, double now,

@@ -45,6 +45,9 @@ class ScreenshotComposer {
   // Why the last Show drew the plain colour where the backdrop would be;
   // empty when it drew the backdrop or there is none.
   std::string BackdropNotShown() const;
+  // Makes what the first Show would make before it draws (the renderer's
+  // shaders), so that a page can do it in a task of its own.
+  bool PrepareToShow(std::string& error);
 #endif
 
   // Whether this build takes pictures at all; if not, why (no OSMesa: the

@@ -55,8 +55,8 @@ EM_JS(void, TellPageOfSettingsChange, (double changes), {
 
 // Where each call of page_frame spent its time, for the benchmark to say
 // where the time goes: the game's frames played, and the canvas drawn.
-EM_JS(void, NoteFrameSplit, (int frames, double playing, double showing), {
-  if (Module.onFrameSplit) Module.onFrameSplit(frames, playing, showing);
+EM_JS(void, NoteFrameSplit, (int frames, double playing, double showing, int drew), {
+  if (Module.onFrameSplit) Module.onFrameSplit(frames, playing, showing, drew !== 0);
 });
 
 namespace {
@@ -529,9 +529,10 @@ EMSCRIPTEN_KEEPALIVE const char* page_frame(double seconds) {
   const double played = emscripten_get_now();
   // Before the game's first frame the canvas keeps its backdrop.
   std::string error;
+  const std::uint64_t drawnBefore = host::CanvasFramesDrawn();
   if (run.host.FrameCount() > 0 && !run.runner.Show(error)) return Answer(error);
   const double shown = emscripten_get_now();
-  NoteFrameSplit(frames, played - started, shown - played);
+  NoteFrameSplit(frames, played - started, shown - played, host::CanvasFramesDrawn() != drawnBefore);
   return Answer("");
 }
 
@@ -812,6 +813,21 @@ EMSCRIPTEN_KEEPALIVE const char* page_console_line(const char* name, const char*
 EMSCRIPTEN_KEEPALIVE const char* page_make_context() {
   std::string error;
   return Answer(MakeContext(error) ? "" : error);
+}
+
+// The first frame's two longest pieces, each for a task of its own before
+// it: the fonts the plugin asked for at its load joining the atlas, then
+// the renderer's shaders. Each answers "" or why it could not.
+EMSCRIPTEN_KEEPALIVE const char* page_add_requested_fonts() {
+  if (!session) return Answer("");
+  session->host.Interface().AddRequestedFonts();
+  return Answer("");
+}
+EMSCRIPTEN_KEEPALIVE const char* page_prepare_drawing() {
+  if (!session) return Answer("");
+  session->host.Interface().MakeCurrent();
+  std::string error;
+  return Answer(session->runner.PrepareToShow(error) ? "" : error);
 }
 
 // How many times the plugin's settings have changed since the page started

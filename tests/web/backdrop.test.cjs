@@ -63,6 +63,7 @@ test("a player's screenshot is drawn behind the game and the preview, and measur
   const card = await cornerPixel(page);
   assert.ok(card.every((channel) => channel > 200), `the card's pale sky at the corner, not ${card}`);
 
+  await web.afterThePluginsFirstSecond(page);
   await page.click('[data-step="event countdown"]');
   await page.click('[data-step="event goal"]');
   await timelineHas(page, /over the backdrop: contrast [0-9.]+:1 at its worst/);

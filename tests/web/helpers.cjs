@@ -118,6 +118,15 @@ async function openPage(browser, url, { paused = false, viewport = { width: 1600
   return { page, errors };
 }
 
+// Once the game has played its first second since the page's run began:
+// the plugin shows nothing in its first second after loading, and a test
+// that scores a goal to see a reminder must not depend on how fast the
+// page started.
+async function afterThePluginsFirstSecond(page) {
+  await page.waitForFunction(() => window.tallowmere.frameSplits.reduce((sum, split) => sum + split[0], 0) > 60,
+    { timeout: 60000 });
+}
+
 function scenarioAddress(base, text) {
   return base + '#scenario=' + Buffer.from(text, 'utf8').toString('base64url');
 }
@@ -197,7 +206,8 @@ async function compareCanvasWith(page, pngFile, selector = '#screen') {
 const CHANNEL_SLACK = 8;
 
 module.exports = {
-  sourceDir, simProgram, pageDir, tempFolder, serve, launch, closeBrowser, openPage, scenarioAddress, runProgram,
+  sourceDir, simProgram, pageDir, tempFolder, serve, launch, closeBrowser, openPage, afterThePluginsFirstSecond,
+  scenarioAddress, runProgram,
   pageTimelineMatches, compareCanvasWith, bodyLines, CHANNEL_SLACK, PROGRAM_HEADER_LINES,
   PAGE_HEADER_LINES,
 };

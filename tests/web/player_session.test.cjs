@@ -85,6 +85,7 @@ test('a player changes their settings with mouse and keys, sees the toast, and t
       { timeout: 30000 });
     await page.click('#settings');
 
+    await web.afterThePluginsFirstSecond(page);
     await page.click('[data-step="event countdown"]');
     await page.click('[data-step="event goal"]');
     await timelineHas(page, /event goal/);
@@ -164,6 +165,7 @@ test('a CJK reminder pasted after the page started is drawn in the CJK font, fet
       return /^goal_messages "休息一下"$/m.test(document.getElementById('console-lines').value);
     }, { timeout: 60000, polling: 250 });
     await page.click('#settings');
+    await web.afterThePluginsFirstSecond(page);
     await page.click('[data-step="event countdown"]');
     await page.click('[data-step="event goal"]');
     await timelineHas(page, /sees "休息一下" by Default/);

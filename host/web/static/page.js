@@ -802,17 +802,41 @@
     return new Promise((resolve) => setTimeout(resolve, 0));
   }
 
+  // The module and its fonts (0.8 MB) are asked for once the first screen
+  // has painted, so its text and inputs never wait behind them on a slow
+  // line. The browser says when it has painted text; one that cannot say
+  // is given a frame. A page opened in a background tab paints nothing
+  // until shown, so it loads at once.
+  function afterFirstPaint() {
+    if (document.visibilityState === 'hidden') return Promise.resolve();
+    const aFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+    if (!(window.PerformanceObserver && PerformanceObserver.supportedEntryTypes &&
+          PerformanceObserver.supportedEntryTypes.includes('paint'))) {
+      return aFrame();
+    }
+    return new Promise((resolve) => {
+      const observer = new PerformanceObserver((list) => {
+        if (!list.getEntries().some((entry) => entry.name === 'first-contentful-paint')) return;
+        observer.disconnect();
+        resolve();
+      });
+      observer.observe({ type: 'paint', buffered: true });
+    });
+  }
+
   if (location.protocol === 'file:') {
     openedFromTheDisk();
     state.ready = Promise.resolve();
     return;
   }
-  state.ready = Promise.all(FONTS.map(([url]) => fetchBytes(url)))
+  state.ready = afterFirstPaint()
+    .then(() => Promise.all(FONTS.map(([url]) => fetchBytes(url))))
     .then((fonts) => createTallowmerePage({
       onAbort: (what) => moduleStopped('Aborted(' + (what === undefined ? '' : what) + ')'),
       onCopy,
-      // Each frame's game frames played and milliseconds playing and drawing.
-      onFrameSplit: (frames, playing, showing) => state.frameSplits.push([frames, playing, showing]),
+      // Each frame's game frames played, milliseconds playing and showing,
+      // and whether the canvas was drawn (not when it showed that already).
+      onFrameSplit: (frames, playing, showing, drew) => state.frameSplits.push([frames, playing, showing, drew]),
       onSettingsChange,
     }).then((made) => {
       module = made;
@@ -846,6 +870,8 @@
         notice: call('page_notice', 'string', []),
         stepsToPlay: call('page_steps_to_play', 'number', []),
         makeContext: call('page_make_context', 'string', []),
+        addRequestedFonts: call('page_add_requested_fonts', 'string', []),
+        prepareDrawing: call('page_prepare_drawing', 'string', []),
         editingText: call('page_editing_text', 'number', []),
         wantsCjkFont: call('page_wants_cjk_font', 'number', []),
         cjkFontPath: call('page_cjk_font_path', 'string', []),
@@ -873,7 +899,8 @@
   // The game, started once, in pieces, each a task of its own, so the page
   // answers between them: the WebGL context (whose making holds the
   // browser's thread longest), then the run (a link's, or a fresh one),
-  // then its first frame. Every control that needs the game goes through
+  // the fonts its plugin asked for, the renderer's shaders, then its first
+  // frame. Every control that needs the game goes through
   // here; the browser tests and the benchmark start it with
   // window.tallowmere.startGame.
   let gameStarting = null;
@@ -888,6 +915,11 @@
     }).then(nextTask).then(() => {
       if (location.hash.startsWith('#scenario=')) startFromLink();
       else startFresh();
+    }).then(nextTask).then(() => {
+      if (started) api.addRequestedFonts();
+    }).then(nextTask).then(() => {
+      const error = started ? api.prepareDrawing() : '';
+      if (error) throw new Error(error);
     }).then(nextTask).then(() => {
       // Where the settings window's controls are on the canvas, for checks
       // that point the mouse at them.
