@@ -14,18 +14,18 @@ const pageDir = process.env.TALLOWMERE_PAGE_DIR;
 const LOADS = 5;
 const FRAMES = 600;
 
+// Served gzip-compressed, as the published page is, by a process of its own.
 function serve() {
   return new Promise((resolve, reject) => {
-    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', pageDir],
-      { stdio: ['ignore', 'pipe', 'pipe'] });
+    const server = spawn(process.execPath, [path.join(__dirname, 'gzip_server.cjs'), pageDir],
+      { stdio: ['ignore', 'pipe', 'inherit'] });
     let said = '';
     server.stdout.on('data', (chunk) => {
       said += chunk;
-      const port = /port (\d+)/.exec(said);
-      if (port) resolve({ url: `http://127.0.0.1:${port[1]}/`, stop: () => server.kill() });
+      const address = / at (http:\/\/\S+)/.exec(said);
+      if (address) resolve({ url: address[1], stop: () => server.kill() });
     });
-    server.stderr.resume();
-    server.on('exit', (code) => reject(new Error(`http.server exited with ${code}`)));
+    server.on('exit', (code) => reject(new Error(`the file server exited with ${code}`)));
   });
 }
 
@@ -150,6 +150,8 @@ function percentile(sorted, share) {
     const settingsOpen = await framed.evaluate(() => window.tallowmere.settingsControls().length > 0);
     const reminders = await framed.$eval('#timeline', (element) => (element.textContent.match(/event goal/g) || []).length);
     const sorted = [...times].sort((a, b) => a - b);
+    // The frames that drew the canvas: the others showed what it showed.
+    const drew = times.filter((time, i) => splits[i][3]).sort((a, b) => a - b);
 
     const result = {
       transfer: { files: transfer, gzipBytes: transferTotal },
@@ -162,7 +164,9 @@ function percentile(sorted, share) {
         max: sorted[sorted.length - 1], settingsOpen, goals: reminders,
         gameFramesPerCallback: typical,
         slowestOnePercent: { gameFrames: mean((e) => e[1][0]), playingMs: mean((e) => e[1][1]),
-          drawingMs: mean((e) => e[1][2]) } },
+          drawingMs: mean((e) => e[1][2]) },
+        drew: { frames: drew.length, median: drew.length ? percentile(drew, 0.5) : 0,
+          max: drew.length ? drew[drew.length - 1] : 0 } },
     };
     // Lighthouse last, once the browser above has nothing more to do.
     await browser.close();
@@ -189,6 +193,7 @@ function percentile(sorted, share) {
     const slow = result.frameMs.slowestOnePercent;
     console.log(`| slowest 1%: game frames played per callback (all: ${typical.toFixed(1)}) | ${slow.gameFrames.toFixed(1)} | |`);
     console.log(`| slowest 1%: playing them, drawing the canvas | ${slow.playingMs.toFixed(2)} ms, ${slow.drawingMs.toFixed(2)} ms | |`);
+    console.log(`| frames that drew the canvas (the rest showed the same), of ${result.frameMs.frames}: median, slowest | ${result.frameMs.drew.frames}: ${result.frameMs.drew.median.toFixed(2)} ms, ${result.frameMs.drew.max.toFixed(2)} ms | |`);
     for (const file of transfer) console.log(`|   ${file.file} | ${file.bytes} bytes, ${file.gzip} gzip | |`);
     const lighthouseGoals = { desktop: 'performance at least 90, accessibility 100', mobile: 'largest contentful paint at most 2500 ms' };
     for (const [preset, figures] of Object.entries(result.lighthouse || {})) {
