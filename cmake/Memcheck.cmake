@@ -38,16 +38,19 @@ set(TALLOWMERE_MEMCHECK_LEFT_OUT
   # same code.
   ScenarioParserTest.AFileOfShortLinesPastEightMiBIsRefused)
 
-# What each memcheck test costs, in seconds under valgrind on a quiet 2-core
-# machine (the memcheck preset's own timings of 2026-12-16, rounded; shard 2
-# of tallowmere_sim_tests estimated without the test it then lost): ctest
-# starts the dearest first, so no long test is left to run alone on one core
-# at the end. A test not listed costs 30.
+# What each memcheck test costs, in seconds under valgrind on a 2-core
+# machine (the memcheck preset's own timings: the scenarios' of 2026-12-16
+# on a quiet machine, rounded; the shards' of 2026-12-18, after the
+# simulated host's suite went to six, with a second run beside the first
+# for part of it, so only their order is sure): ctest starts the dearest
+# first, so no long test is left to run alone on one core at the end. A
+# test not listed costs 30.
 set(TALLOWMERE_MEMCHECK_COSTS
-  tallowmere_sim_tests.shard0=35 tallowmere_sim_tests.shard1=41
-  tallowmere_sim_tests.shard2=15 tallowmere_sim_tests.shard3=71
-  tallowmere_tests.shard0=28 tallowmere_tests.shard1=30
-  tallowmere_tests.shard2=21 tallowmere_tests.shard3=30
+  tallowmere_sim_tests.shard0=40 tallowmere_sim_tests.shard1=40
+  tallowmere_sim_tests.shard2=30 tallowmere_sim_tests.shard3=95
+  tallowmere_sim_tests.shard4=55 tallowmere_sim_tests.shard5=60
+  tallowmere_tests.shard0=23 tallowmere_tests.shard1=23
+  tallowmere_tests.shard2=73 tallowmere_tests.shard3=25
   scenario.online_match=35 scenario.layout=24 scenario.display_new_default=21
   scenario.settings_page=20 scenario.silent_goals=19 scenario.display_chat=18
   scenario.display_notification=17 scenario.display_default=16
@@ -88,14 +91,16 @@ function(tallowmere_add_memcheck_tests)
   # The test programs that drive the module through the simulated host. They
   # are the longest runs by far, so each runs in shards, GoogleTest's own
   # partition that puts every test in exactly one, side by side on the cores
-  # ctest is given.
+  # ctest is given. The simulated host's suite, which takes pictures, costs
+  # the most and is cut finer, so that no shard of it runs alone at the end.
   list(JOIN TALLOWMERE_MEMCHECK_LEFT_OUT ":" left_out)
-  set(shards 4)
-  math(EXPR last_shard "${shards} - 1")
-  foreach(tests IN ITEMS tallowmere_sim_tests tallowmere_tests)
+  set(suites tallowmere_sim_tests tallowmere_tests)
+  set(suite_shards 6 4)
+  foreach(tests shards IN ZIP_LISTS suites suite_shards)
     if(NOT TARGET ${tests})
       continue()
     endif()
+    math(EXPR last_shard "${shards} - 1")
     foreach(shard RANGE ${last_shard})
       set(name memcheck.${tests}.shard${shard})
       add_test(NAME ${name} COMMAND ${memcheck} $<TARGET_FILE:${tests}> --gtest_brief=1

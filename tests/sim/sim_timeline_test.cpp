@@ -407,12 +407,14 @@ TEST_F(TimelineTest, AScreenStepIsNotFoldedIntoTheFrameBeforeIt) {
 }
 
 // A reminder still on the screen by an on-screen method has gone before the
-// settings page is pictured.
+// settings page is pictured. On a small screen: only the timeline's times
+// are looked at, and three previews' pictures at 1080p cost minutes under
+// valgrind.
 TEST_F(TimelineTest, PreviewPicturesTheSettingsPageOverACleanScreen) {
   for (const char* method : {"Default", "NewDefault", "Chat"}) {
     SCOPED_TRACE(method);
     Reset();
-    Play(std::string("> display_message_method ") + method + "\n" + kMatch +
+    Play(std::string("screen 640x360\n> display_message_method ") + method + "\n" + kMatch +
          "event goal\nwait 1\n");
     std::string error;
     ASSERT_TRUE(runner_->Preview(error)) << error;
