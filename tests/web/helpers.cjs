@@ -90,7 +90,11 @@ async function closeBrowser(browser) {
 
 // A page of the browser whose console errors are kept: a test ends by
 // checking there were none.
-async function openPage(browser, url, { paused = false, viewport = { width: 1600, height: 1000 } } = {}) {
+// A page at `url`, its console errors gathered, its game started and drawn;
+// with `start` false, as it is at its load, the game not asked for. `before`
+// is given the page before it loads.
+async function openPage(browser, url,
+  { paused = false, viewport = { width: 1600, height: 1000 }, start = true, before = null } = {}) {
   const page = await browser.newPage();
   const errors = [];
   // A Content-Security-Policy violation is an error too: the page's policy
@@ -106,7 +110,9 @@ async function openPage(browser, url, { paused = false, viewport = { width: 1600
   page.on('pageerror', (error) => errors.push(error.message));
   await page.setViewport(viewport);
   if (paused) await page.evaluateOnNewDocument(() => { window.tallowmereStartPaused = true; });
+  if (before) await before(page);
   await page.goto(url, { waitUntil: 'load', timeout: 120000 });
+  if (!start) return { page, errors };
   // The game starts when a visitor asks for it, or at once for a link.
   await page.waitForFunction(() => window.tallowmere && window.tallowmere.startGame, { timeout: 120000 });
   await page.evaluate(() => { window.tallowmere.startGame(); });

@@ -51,17 +51,35 @@ async function tabTo(page, id, { limit = 40, shift = false } = {}) {
 }
 
 test('a keyboard-only visitor goes from the page\'s load to a verdict', async () => {
-  const { page, errors } = await web.openPage(browser, server.url, { viewport: { width: 1366, height: 768 } });
+  // The module is held back until the visitor has pressed "Load these
+  // settings": one quicker than the download is not lost.
+  let releaseModule;
+  const moduleHeld = new Promise((resolve) => { releaseModule = resolve; });
+  const { page, errors } = await web.openPage(browser, server.url, {
+    viewport: { width: 1366, height: 768 },
+    start: false,
+    before: async (opening) => {
+      await opening.setRequestInterception(true);
+      opening.on('request', (request) => {
+        if (request.url().endsWith('.wasm')) moduleHeld.then(() => request.continue());
+        else request.continue();
+      });
+    },
+  });
   await page.bringToFront();
   const stops = await tabTo(page, 'config-text', { limit: 3 });
   await page.keyboard.type('goal_messages "Stand up!"\n');
   stops.push(...await tabTo(page, 'load-config'));
   await page.keyboard.press('Enter');
-  await page.waitForFunction(() => /^Loaded config\.cfg/.test(document.getElementById('status').textContent));
+  assert.strictEqual(await page.evaluate(() => window.tallowmere.started), false, 'the module has not loaded yet');
+  releaseModule();
+  await page.waitForFunction(() => /^Loaded config\.cfg: 1 setting restored/.test(document.getElementById('status').textContent),
+    { timeout: 60000 });
   stops.push(...await tabTo(page, 'preview'));
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => document.querySelectorAll('#cards .card').length > 0, { timeout: 120000 });
   assert.match(await page.$eval('#cards .card .headline', (element) => element.textContent), /^Shows whole$/);
+  assert.match(await page.$eval('#cards .card', (element) => element.textContent), /Stand up!/);
   assert.deepStrictEqual(stops.filter((stop) => !stop.ring), [], 'every stop shows where focus is');
   assert.deepStrictEqual(errors, []);
   await page.close();

@@ -829,6 +829,10 @@
     state.ready = Promise.resolve();
     return;
   }
+  // The controls answer from the first paint: each waits for the game, and
+  // the game for the module, so a visitor quicker than the download (a
+  // paste, Tab, Enter) is not lost.
+  wireControls();
   state.ready = afterFirstPaint()
     .then(() => Promise.all(FONTS.map(([url]) => fetchBytes(url))))
     .then((fonts) => createTallowmerePage({
@@ -883,7 +887,6 @@
     .then(nextTask)
     .then(() => {
       wireInput();
-      wireControls();
       const stopped = sayWhyStartedAfresh();
       moduleLoaded();
       // A link is what the visitor came to see, and a page that started
