@@ -118,6 +118,19 @@ bool IsWellFormed(const Image& image, std::string& why);
 // partial file behind, and `error` names the path and the reason.
 bool WritePng(const Image& image, const std::string& path, std::string& error);
 
+// How hard WritePng compresses: stb_image_write's deflate effort (1 to 9)
+// and the row filter every row takes (0 to 4; -1 tries all five on each
+// row). Encoding is nearly all of what a preview costs.
+struct PngEffort {
+  // Paeth on every row, a middling search: half the time of stb's own
+  // default (effort 8, every filter tried), for files 1% larger.
+  int level = 4;
+  int filter = 4;
+};
+// For the whole process; the page, whose pictures never leave the browser,
+// takes the quickest.
+void SetPngEffort(PngEffort effort);
+
 #if defined(__EMSCRIPTEN__)
 // How many frames the page's rasterizers have drawn onto the canvas; a Show
 // that left the canvas as it was, showing that frame already, is not

@@ -13,6 +13,15 @@
 #include "host/drawing/offscreen_rasterizer.h"
 
 namespace host {
+namespace {
+
+PngEffort pngEffort;
+
+}  // namespace
+
+void SetPngEffort(PngEffort effort) {
+  pngEffort = effort;
+}
 
 bool IsWellFormed(const Image& image, std::string& why) {
   if (image.width <= 0 || image.height <= 0) {
@@ -44,6 +53,8 @@ bool WritePng(const Image& image, const std::string& path, std::string& error) {
   // Encode to memory first: stbi_write_png says nothing about why a file
   // write failed, and this way errno is ours to report.
   std::vector<unsigned char> png;
+  stbi_write_png_compression_level = pngEffort.level;
+  stbi_write_force_png_filter = pngEffort.filter;
   const auto append = [](void* context, void* data, int size) {
     auto* bytes = static_cast<std::vector<unsigned char>*>(context);
     const auto* begin = static_cast<const unsigned char*>(data);

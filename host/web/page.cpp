@@ -12,7 +12,6 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 #include <imgui.h>
-#include <stb/stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +27,7 @@
 #include "host/console/line_reader.h"
 #include "host/console/quoted.h"
 #include "host/drawing/cjk.h"
+#include "host/drawing/offscreen_rasterizer.h"
 #include "host/simulated_host.h"
 #include "input_queue.h"
 #include "json_text.h"
@@ -226,8 +226,7 @@ bool MakeContext(std::string& error) {
   // The pictures stay in the browser and are shown at once: encoded for
   // speed (the same pixels, a larger file). At the default effort a preview
   // of a few reminders spent seconds compressing.
-  stbi_write_png_compression_level = 1;
-  stbi_write_force_png_filter = 0;
+  host::SetPngEffort({1, 0});
   EmscriptenWebGLContextAttributes attributes;
   emscripten_webgl_init_context_attributes(&attributes);
   attributes.majorVersion = 2;
