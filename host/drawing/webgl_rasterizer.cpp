@@ -157,14 +157,9 @@ bool FrameContents(const ImDrawData& drawData, const TextureTable& textures, con
   return true;
 }
 
-}  // namespace
-
-std::uint64_t CanvasFramesDrawn() {
-  return canvasFramesDrawn;
-}
-
-bool OffscreenRasterizer::Prepare(std::string& error) {
-  error.clear();
+// Whether the backend can draw now: it needs the frame's Dear ImGui context
+// and the page's WebGL context current.
+bool ContextsCurrent(std::string& error) {
   if (ImGui::GetCurrentContext() == nullptr) {
     error = "no current ImGui context: the OpenGL3 backend needs the frame's context current";
     return false;
@@ -173,6 +168,18 @@ bool OffscreenRasterizer::Prepare(std::string& error) {
     error = "the page has no WebGL 2 context";
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+std::uint64_t CanvasFramesDrawn() {
+  return canvasFramesDrawn;
+}
+
+bool OffscreenRasterizer::Prepare(std::string& error) {
+  error.clear();
+  if (!ContextsCurrent(error)) return false;
   if (!state_) state_ = std::make_unique<State>();
   ReadyBackend(*state_);
   return true;
@@ -221,14 +228,7 @@ bool OffscreenRasterizer::Show(ImDrawData* drawData, const TextureTable& texture
   }
   const int width = static_cast<int>(wantWidth);
   const int height = static_cast<int>(wantHeight);
-  if (ImGui::GetCurrentContext() == nullptr) {
-    error = "no current ImGui context: the OpenGL3 backend needs the frame's context current";
-    return false;
-  }
-  if (emscripten_webgl_get_current_context() == 0) {
-    error = "the page has no WebGL 2 context";
-    return false;
-  }
+  if (!ContextsCurrent(error)) return false;
 
   std::set<const Image*> images;
   for (int i = 0; i < drawData->CmdListsCount; ++i) {

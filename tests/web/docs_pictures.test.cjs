@@ -87,7 +87,10 @@ async function matchesOrTake(page, name) {
 }
 
 test("the documentation's pictures of the page are the page as it draws now", async () => {
-  const { page, errors } = await web.openPage(browser, server.url, { viewport: { width: 1366, height: 768 } });
+  // The first screen as a visitor finds it: the module loaded, the game
+  // not yet asked for.
+  const { page, errors } = await web.openPage(browser, server.url, { viewport: { width: 1366, height: 768 }, start: false });
+  await page.evaluate(() => window.tallowmere.ready);
   await page.$eval('#config-text', (element, text) => { element.value = text; }, CONFIG);
   await matchesOrTake(page, 'page-first-screen.png');
   await page.evaluate(() => { window.tallowmere.paused = false; });

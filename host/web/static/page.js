@@ -322,7 +322,10 @@
         state.frameTimes.splice(0, 2000);
         state.frameSplits.splice(0, 2000);
       }
-      if (!state.firstFrameAt) state.firstFrameAt = performance.now();
+      if (!state.firstFrameAt) {
+        state.firstFrameAt = performance.now();
+        $('screen-idle').hidden = true;
+      }
       if (settingsChanges !== state.settingsChanges) afterSettingsCalls();
       if (error) {
         started = false;
@@ -344,8 +347,6 @@
   // The press of Ctrl+V, held until its paste brings the text.
   let pasteKey = null;
   function wireInput() {
-    // The game screen taken by the mouse or the keys starts the game.
-    canvas.addEventListener('focus', () => game());
     canvas.addEventListener('mousemove', (event) => api.mouseMove(...canvasPoint(event)));
     canvas.addEventListener('mousedown', (event) => {
       canvas.focus();
@@ -432,6 +433,8 @@
 
   // --- The page's controls -------------------------------------------------
   function wireControls() {
+    // The game screen taken by the mouse or the keys starts the game.
+    canvas.addEventListener('focus', () => game());
     $('screen-size').addEventListener('change', () => {
       const custom = $('screen-size').value === 'custom';
       $('custom-size').hidden = !custom;
