@@ -3,7 +3,7 @@
 // the host's settings window open.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const web = require('./helpers.cjs');
@@ -12,14 +12,7 @@ const AXE_SOURCE = fs.readFileSync(process.env.TALLOWMERE_AXE, 'utf8');
 
 let server;
 let browser;
-before(async () => {
-  server = await web.serve();
-  browser = await web.launch();
-});
-after(async () => {
-  await web.closeBrowser(browser);
-  server.stop();
-});
+web.serveAndLaunchAroundTheTests((made) => ({ server, browser } = made));
 
 // The violations of impact "serious" or "critical", each as its rule and
 // the elements it found, so a failure names what to fix. axe-core goes in

@@ -4,7 +4,7 @@
 // picture is refused as the program refuses it, and the one before stays.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert');
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -15,14 +15,7 @@ const CARD = path.join(__dirname, '..', '..', 'assets', 'backdrop-test-card.png'
 
 let server;
 let browser;
-before(async () => {
-  server = await web.serve();
-  browser = await web.launch();
-});
-after(async () => {
-  await web.closeBrowser(browser);
-  server.stop();
-});
+web.serveAndLaunchAroundTheTests((made) => ({ server, browser } = made));
 
 async function timelineHas(page, pattern) {
   await page.waitForFunction((source) => new RegExp(source).test(document.getElementById('timeline').textContent),

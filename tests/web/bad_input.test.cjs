@@ -5,7 +5,7 @@
 // console shows no error throughout.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert');
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -26,14 +26,7 @@ function programSaysOfConfig(bytes) {
 
 let server;
 let browser;
-before(async () => {
-  server = await web.serve();
-  browser = await web.launch();
-});
-after(async () => {
-  await web.closeBrowser(browser);
-  server.stop();
-});
+web.serveAndLaunchAroundTheTests((made) => ({ server, browser } = made));
 
 // The page answers and its game screen still runs.
 async function stillAlive(page) {

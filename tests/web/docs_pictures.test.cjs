@@ -6,7 +6,7 @@
 // TALLOWMERE_TAKE_DOCS_PICTURES=1 the pictures are taken again instead.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -25,14 +25,7 @@ const CONFIG = 'goal_messages "Stand up!,Roll your shoulders ten times slowly an
 
 let server;
 let browser;
-before(async () => {
-  server = await web.serve();
-  browser = await web.launch();
-});
-after(async () => {
-  await web.closeBrowser(browser);
-  server.stop();
-});
+web.serveAndLaunchAroundTheTests((made) => ({ server, browser } = made));
 
 // Compares a screenshot with the picture in docs/page/, in the
 // browser: their sizes, and how many pixels differ by more than FONT_SLACK.

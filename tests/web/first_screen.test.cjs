@@ -6,7 +6,7 @@
 // only for reminders a method draws with it.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
@@ -14,14 +14,7 @@ const web = require('./helpers.cjs');
 
 let server;
 let browser;
-before(async () => {
-  server = await web.serve();
-  browser = await web.launch();
-});
-after(async () => {
-  await web.closeBrowser(browser);
-  server.stop();
-});
+web.serveAndLaunchAroundTheTests((made) => ({ server, browser } = made));
 
 // Six reminders: one cut, two that a switch stops, three whole.
 const SIX_REMINDERS = 'goal_messages "Stand up!,Roll your shoulders ten times slowly and calmly and then take a ' +

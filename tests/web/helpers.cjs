@@ -11,6 +11,7 @@ const { spawn, execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const { before, after } = require('node:test');
 
 const puppeteer = require(process.env.TALLOWMERE_PUPPETEER);
 
@@ -133,6 +134,20 @@ async function afterThePluginsFirstSecond(page) {
     { timeout: 60000 });
 }
 
+// A test file's page server and browser: made before its tests, each given
+// to `started` (which may set them up further), and closed after them.
+function serveAndLaunchAroundTheTests(started) {
+  let made = null;
+  before(async () => {
+    made = { server: await serve(), browser: await launch() };
+    await started(made);
+  });
+  after(async () => {
+    await closeBrowser(made.browser);
+    made.server.stop();
+  });
+}
+
 function scenarioAddress(base, text) {
   return base + '#scenario=' + Buffer.from(text, 'utf8').toString('base64url');
 }
@@ -212,8 +227,8 @@ async function compareCanvasWith(page, pngFile, selector = '#screen') {
 const CHANNEL_SLACK = 8;
 
 module.exports = {
-  sourceDir, simProgram, pageDir, tempFolder, serve, launch, closeBrowser, openPage, afterThePluginsFirstSecond,
-  scenarioAddress, runProgram,
+  sourceDir, simProgram, pageDir, tempFolder, serve, launch, closeBrowser, serveAndLaunchAroundTheTests, openPage,
+  afterThePluginsFirstSecond, scenarioAddress, runProgram,
   pageTimelineMatches, compareCanvasWith, bodyLines, CHANNEL_SLACK, PROGRAM_HEADER_LINES,
   PAGE_HEADER_LINES,
 };

@@ -4,20 +4,13 @@
 // being edited, where Esc ends the edit as in the game.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert');
 const web = require('./helpers.cjs');
 
 let server;
 let browser;
-before(async () => {
-  server = await web.serve();
-  browser = await web.launch();
-});
-after(async () => {
-  await web.closeBrowser(browser);
-  server.stop();
-});
+web.serveAndLaunchAroundTheTests((made) => ({ server, browser } = made));
 
 // What has focus: its id (or tag), and whether a focus ring shows on it.
 function focused(page) {

@@ -6,7 +6,7 @@
 // page's own policy allows all it does and no script of anyone else's.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -16,15 +16,10 @@ const CARD = path.join(__dirname, '..', '..', 'assets', 'backdrop-test-card.png'
 
 let server;
 let browser;
-before(async () => {
-  server = await web.serve();
-  browser = await web.launch();
+web.serveAndLaunchAroundTheTests(async (made) => {
+  ({ server, browser } = made);
   await browser.defaultBrowserContext().overridePermissions(server.url.replace(/\/$/, ''),
     ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
-});
-after(async () => {
-  await web.closeBrowser(browser);
-  server.stop();
 });
 
 const message = (page) => page.$eval('#message', (element) => (element.hidden ? '' : element.textContent));

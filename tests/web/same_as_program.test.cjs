@@ -5,7 +5,7 @@
 // program's.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test, after } = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -59,15 +59,8 @@ function upToShot(text, shot) {
 let server;
 let browser;
 const figures = [];
-before(async () => {
-  server = await web.serve();
-  browser = await web.launch();
-});
-after(async () => {
-  await web.closeBrowser(browser);
-  server.stop();
-  console.log(JSON.stringify({ pictures: figures }, null, 1));
-});
+web.serveAndLaunchAroundTheTests((made) => ({ server, browser } = made));
+after(() => console.log(JSON.stringify({ pictures: figures }, null, 1)));
 
 for (const { scenario, shot } of PICTURES) {
   test(`the page's canvas is the program's ${shot} (${scenario})`, async () => {
